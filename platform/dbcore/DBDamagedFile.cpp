@@ -11,7 +11,10 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +102,182 @@ int CheckKeyTree(sqlite3* db) {
     if (result == SQLITE_OK) result = sqlite3_step(tables.stmt);
     if (result != SQLITE_ROW) return result;
     return sqlite3_column_int(tables.stmt, 0) == 1 ? SQLITE_OK : SQLITE_NOTADB;
+}
+
+/// SQLite's own header: the first 100 bytes of the file.
+constexpr size_t kHeaderSize = 100;
+constexpr char kMagic[] = "SQLite format 3";
+
+uint32_t Get4(const uint8_t* at) {
+    return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]);
+}
+
+void Put4(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+uint32_t PageSizeOf(const uint8_t* header) {
+    const uint32_t stored = (uint32_t(header[16]) << 8) | header[17];
+    return stored == 1 ? 65536 : stored;
+}
+
+bool IsPageSize(uint32_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+using Header = std::array<uint8_t, kHeaderSize>;
+
+/// A last page cut short still counts, as SQLite counts it.
+uint32_t PageCount(uint64_t fileSize, uint32_t pageSize) {
+    return static_cast<uint32_t>((fileSize + pageSize - 1) / pageSize);
+}
+
+/// Whether the header agrees with the file: its fixed bytes, a page size the
+/// file is made of, and a page count, when SQLite would believe it, that is
+/// the file's. SQLite refuses a file whose header counts more pages than it
+/// holds, and does not read past the pages it counts. With a log beside the
+/// file the count is the log's, and the file's own may lag behind it.
+bool HeaderAgrees(const Header& header, uint64_t fileSize, bool logged) {
+    const uint32_t pageSize = PageSizeOf(header.data());
+    if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 || !IsPageSize(pageSize) ||
+        fileSize < pageSize)
+        return false;
+    if (header[21] != 64 || header[22] != 32 || header[23] != 32) return false;
+    if (header[18] < 1 || header[18] > 2 || header[19] < 1 || header[19] > 2) return false;
+    const uint32_t counted = Get4(&header[28]);
+    if (!logged && counted != 0 && Get4(&header[24]) == Get4(&header[92]) &&
+        counted != PageCount(fileSize, pageSize))
+        return false;
+    const uint32_t encoding = Get4(&header[56]), format = Get4(&header[44]);
+    return encoding >= 1 && encoding <= 3 && format >= 1 && format <= 4;
+}
+
+/// The header made again for a page size: the fixed bytes, the file's own
+/// page count, and the values that must lie in a range put back in it; what
+/// only SQLite's bookkeeping of free pages keeps is dropped when it cannot be
+/// so. The file is read with its log when one lies beside it, else as a file
+/// with a rollback journal.
+Header RebuiltHeader(const Header& old, uint64_t fileSize, uint32_t pageSize, uint8_t reserved, bool logged) {
+    Header header = old;
+    std::memcpy(header.data(), kMagic, sizeof kMagic);
+    header[16] = static_cast<uint8_t>(pageSize == 65536 ? 0 : pageSize >> 8);
+    header[17] = static_cast<uint8_t>(pageSize == 65536 ? 1 : pageSize & 0xFF);
+    header[18] = header[19] = logged ? 2 : 1;
+    header[20] = reserved;
+    header[21] = 64;
+    header[22] = 32;
+    header[23] = 32;
+    const uint32_t pages = PageCount(fileSize, pageSize);
+    Put4(&header[28], pages);
+    std::memcpy(&header[92], &header[24], 4);
+    if (Get4(&header[32]) > pages || Get4(&header[36]) > pages) {
+        Put4(&header[32], 0);
+        Put4(&header[36], 0);
+    }
+    if (Get4(&header[44]) < 1 || Get4(&header[44]) > 4) Put4(&header[44], 4);
+    if (Get4(&header[52]) > pages) Put4(&header[52], 0);
+    if (Get4(&header[56]) < 1 || Get4(&header[56]) > 3) Put4(&header[56], 1);
+    if (Get4(&header[64]) > 1) Put4(&header[64], 0);
+    return header;
+}
+
+/// A copy of the damaged file with its header made again, for SQLite to read
+/// in its place; removed when done with. The damaged file is only read.
+class RepairedCopy {
+public:
+    ~RepairedCopy() {
+        if (!mPath.IsEmpty()) KTFile::Remove(mPath);
+    }
+    /// Whether the copy is what was opened.
+    bool IsUsed() const { return mPageSize != 0; }
+    uint32_t GetPageSize() const { return mPageSize; }
+    uint64_t GetPageCount() const { return mPageCount; }
+
+    /// Copies `from` (and its log when `logged`) to `scratch` and tries the
+    /// page sizes the file can be made of (the one its header says first)
+    /// until one opens as a key tree; SQLITE_OK with `connection` open on the
+    /// copy, else SQLITE_NOTADB.
+    int Open(const UniversalPath& from, const UniversalPath& scratch, const Header& old, uint64_t fileSize,
+             bool logged, Connection& connection) {
+        if (scratch.IsEmpty()) return SQLITE_CANTOPEN;
+        std::error_code failed;
+        std::filesystem::copy_file(from.GetPlatformFormat(), scratch.GetPlatformFormat(), failed);
+        mPath = scratch;
+        if (!failed && logged)
+            std::filesystem::copy_file(from.GetPlatformFormat() + "-wal",
+                                       scratch.GetPlatformFormat() + "-wal", failed);
+        if (failed) return SQLITE_CANTOPEN;
+        std::vector<uint32_t> sizes;
+        if (IsPageSize(PageSizeOf(old.data()))) sizes.push_back(PageSizeOf(old.data()));
+        for (uint32_t size = 512; size <= 65536; size *= 2)
+            if (size != PageSizeOf(old.data())) sizes.push_back(size);
+        const std::string location = scratch.GetPlatformFormat();
+        for (const uint32_t size : sizes) {
+            if (fileSize < size) continue;
+            for (const uint8_t reserved : {old[20], uint8_t{0}}) {
+                const Header header = RebuiltHeader(old, fileSize, size, reserved, logged);
+                std::FILE* file = std::fopen(location.c_str(), "r+b");
+                if (!file) return SQLITE_CANTOPEN;
+                const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+                if (std::fclose(file) != 0 || !written) return SQLITE_IOERR;
+                Connection tried;
+                if (sqlite3_open_v2(location.c_str(), &tried.db, SQLITE_OPEN_READONLY, nullptr) ==
+                        SQLITE_OK &&
+                    CheckKeyTree(tried.db) == SQLITE_OK) {
+                    std::swap(connection.db, tried.db);
+                    mPageSize = size;
+                    mPageCount = PageCount(fileSize, size);
+                    return SQLITE_OK;
+                }
+                if (reserved == 0) break;
+            }
+        }
+        return SQLITE_NOTADB;
+    }
+
+private:
+    UniversalPath mPath;
+    uint32_t mPageSize{0};
+    uint64_t mPageCount{0};
+};
+
+/// Opens the file to read as a key tree; when its header disagrees with the
+/// file or SQLite refuses it, a copy with the header made again from what the
+/// file holds is read instead, made at `scratch`.
+int OpenKeyTree(const UniversalPath& path, const UniversalPath& scratch, Connection& connection,
+                RepairedCopy& repaired) {
+    const std::string location = path.GetPlatformFormat();
+    struct stat info {};
+    if (::stat(location.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return SQLITE_CANTOPEN;
+    const auto fileSize = static_cast<uint64_t>(info.st_size);
+    Header header{};
+    if (std::FILE* file = std::fopen(location.c_str(), "rb")) {
+        const size_t got = std::fread(header.data(), 1, header.size(), file);
+        std::fclose(file);
+        if (got != header.size()) return SQLITE_NOTADB;
+    } else {
+        return SQLITE_CANTOPEN;
+    }
+    const auto openAsItIs = [&] {
+        int result = OpenToRead(path, connection);
+        if (result == SQLITE_OK) result = CheckKeyTree(connection.db);
+        return result;
+    };
+    struct stat log {};
+    const bool logged = ::stat((location + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    const bool agrees = HeaderAgrees(header, fileSize, logged);
+    int result = SQLITE_NOTADB;
+    if (agrees) {
+        result = openAsItIs();
+        if (result == SQLITE_OK || (result & 0xFF) == SQLITE_CANTOPEN || (result & 0xFF) == SQLITE_BUSY)
+            return result;
+        sqlite3_close(connection.db);
+        connection.db = nullptr;
+    }
+    if (repaired.Open(path, scratch, header, fileSize, logged, connection) == SQLITE_OK) return SQLITE_OK;
+    // A file that is not ours at all stays refused: no page size makes a key tree of it.
+    return agrees ? result : openAsItIs();
 }
 
 /// The first byte string above every string that starts with `prefix`; none
@@ -198,15 +377,34 @@ template <typename Visit> int WalkBackward(sqlite3* db, Visit visit) {
     return result;
 }
 
+/// Where a check reads a copy of the file with its header made again.
+UniversalPath ScratchPath() {
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(failed);
+    if (failed) return {};
+    return KTFile::MakeBuildingPath(UniversalPath::FromPlatform((folder / "check").string()));
+}
+
+void LogRepairedHeader(DBLogger* logger, const RepairedCopy& repaired) {
+    if (logger)
+        logger->Log(163, {unistring::FromNumber(repaired.GetPageSize()),
+                          unistring::FromNumber(static_cast<int64_t>(repaired.GetPageCount()))});
+}
+
 } // namespace
 
 DBError DBDamagedFile::Verify(HVerifyStats& stats, DBLogger* logger) {
     stats = {};
+    // The copy goes only once SQLite is done with it.
+    RepairedCopy repaired;
     Connection connection;
-    int result = OpenToRead(mPath, connection);
-    if (result != SQLITE_OK) return Failure(result, mPath);
     // A file that is not a database of ours has nothing to check.
-    if ((result = CheckKeyTree(connection.db)) != SQLITE_OK) return Failure(result, mPath);
+    int result = OpenKeyTree(mPath, ScratchPath(), connection, repaired);
+    if (result != SQLITE_OK) return Failure(result, mPath);
+    if (repaired.IsUsed()) {
+        ++stats.problems;
+        LogRepairedHeader(logger, repaired);
+    }
 
     Statement check;
     result = check.Prepare(connection.db, "PRAGMA integrity_check");
@@ -236,14 +434,17 @@ DBError DBDamagedFile::Verify(HVerifyStats& stats, DBLogger* logger) {
 
 DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DBLogger* logger, Task* task) {
     stats = {};
-    Connection source;
-    int result = OpenToRead(mPath, source);
-    if (result == SQLITE_OK) result = CheckKeyTree(source.db);
-    if (result != SQLITE_OK) return Failure(result, mPath);
-
     // The new file starts as an empty file of ours, under a building name.
     const UniversalPath building = KTFile::MakeBuildingPath(to);
     if (building.IsEmpty()) return Failure(SQLITE_IOERR, to);
+    RepairedCopy repaired;
+    Connection source;
+    int result = OpenKeyTree(mPath, KTFile::MakeBuildingPath(to), source, repaired);
+    if (result != SQLITE_OK) return Failure(result, mPath);
+    if (repaired.IsUsed()) {
+        ++stats.damagedPlaces;
+        LogRepairedHeader(logger, repaired);
+    }
     {
         RefCountedObjPtr<KTFile> made(new KTFile);
         DBError error = made->Create(building);

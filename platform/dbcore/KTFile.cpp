@@ -1124,14 +1124,25 @@ DBError KTFile::SaveCompactedCopy(const UniversalPath& to, const CopyFinish& fin
 
 DBError KTFile::FinishCopy(int result, const UniversalPath& building, const UniversalPath& to,
                            const CopyFinish& finish, bool compact) {
+    // What fails in writing the copy is the copy's: the alert names it. Only
+    // damage met reading is the open file's.
+    const auto copyFailure = [&](int32_t code, int sqliteResult) {
+        if (code == DBError::kFileDamaged) return FailWith(code, sqliteResult);
+        DBError error(code);
+        error.AttachFileName(to.GetName());
+        if (sqliteResult) error.AttachFileError(sqliteResult);
+        return error;
+    };
     DBError error;
-    if (result != SQLITE_OK) error = FailWith(MapResult(result), result);
+    if (result != SQLITE_OK) error = copyFailure(MapResult(result), result);
     if (!error.IsError() && finish) {
         RefCountedObjPtr<KTFile> copy(new KTFile);
         error = copy->Open(building, true);
         if (!error.IsError()) error = finish(*copy);
         const DBError closed = copy->Close();
         if (!error.IsError()) error = closed;
+        // The building name is no name the user knows.
+        if (error.IsError() && error.GetFileName() == building.GetName()) error.AttachFileName(to.GetName());
     }
     if (!error.IsError()) {
         // The copy stands on its own: no journal beside it.
@@ -1141,12 +1152,12 @@ DBError KTFile::FinishCopy(int result, const UniversalPath& building, const Univ
         if (result == SQLITE_OK && compact) result = sqlite3_exec(copy, "VACUUM;", nullptr, nullptr, nullptr);
         const int closed = sqlite3_close(copy);
         if (result == SQLITE_OK) result = closed;
-        if (result != SQLITE_OK) error = FailWith(MapResult(result), result);
+        if (result != SQLITE_OK) error = copyFailure(MapResult(result), result);
     }
     if (!error.IsError()) {
         std::error_code failed;
         std::filesystem::rename(building.GetPlatformFormat(), to.GetPlatformFormat(), failed);
-        if (failed) error = FailWith(DBError::kFileIOError);
+        if (failed) error = copyFailure(DBError::kFileIOError, 0);
     }
     if (error.IsError()) {
         RemoveWithJournals(building.GetPlatformFormat());

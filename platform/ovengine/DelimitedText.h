@@ -71,6 +71,9 @@ public:
 
     explicit DelimitedTextReader(DelimitedFormat format);
     ~DelimitedTextReader();
+    /// Values separated by another character than the format's own (a
+    /// semicolon file under the comma-separated name); before Open.
+    void SetSeparator(char16_t separator) { mSeparator = separator; }
     DelimitedTextReader(const DelimitedTextReader&) = delete;
     DelimitedTextReader& operator=(const DelimitedTextReader&) = delete;
 

@@ -189,11 +189,12 @@ DBError OVExportManager::PerformExport(OVWindowModel& window) {
     const bool xml = type == OVTranslationData::FTXMLExport;
     // A format without a writer is refused, with its own word, before a file is touched.
     if (!delimited && !workbook && !database && !xml) return DBError(kNoFormatWriter);
-    // The file remembers the last order chosen for it while it is open.
-    mOptions = window.GetFileUser().GetExportOptions();
+    // The file remembers the last order chosen for each occurrence while it is open.
+    OVExportOptions& kept = window.GetFileUser().GetExportOptions(window.GetRowSet()->GetTableAliasKey());
+    mOptions = kept;
     if (!AskExportOrder(window, mOptions, type, false, window.GetLayout(), false))
         return DBError(DBError::kUserCancel);
-    window.GetFileUser().GetExportOptions() = mOptions;
+    kept = mOptions;
     if (workbook) return WriteWorkbook(window);
     if (xml) {
         const DBError result = WriteXML(window);

@@ -29,7 +29,7 @@ constexpr size_t kMinWindowTriggerBytes = 1 + 4 + 3 * 4;
 OVFileUser::OVFileUser(OVSession& session, DBFile& file, KTFile& tempFile)
     : DBFileUser(session, file, tempFile), mSession(session),
       mLayouts(std::make_unique<OVLayoutCatalog>(file)), mScripts(std::make_unique<OVScriptCatalog>(file)),
-      mThemes(std::make_unique<OVThemeCatalog>(file)), mExportOptions(std::make_unique<OVExportOptions>()) {
+      mThemes(std::make_unique<OVThemeCatalog>(file)) {
     auto report = [this](const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey) {
         OnCatalogChange(catalogKey, memberKey);
     };
@@ -41,6 +41,12 @@ OVFileUser::OVFileUser(OVSession& session, DBFile& file, KTFile& tempFile)
 }
 
 OVFileUser::~OVFileUser() = default;
+
+OVExportOptions& OVFileUser::GetExportOptions(const KTSerialKey<9>& occurrence) {
+    std::unique_ptr<OVExportOptions>& options = mExportOptions[occurrence.GetValue()];
+    if (!options) options = std::make_unique<OVExportOptions>();
+    return *options;
+}
 
 OVFileUser::FileOptions OVFileUser::GetFileOptions() const {
     FileOptions options;

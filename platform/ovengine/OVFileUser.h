@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,8 +80,10 @@ public:
     /// line-breaking rules, 0x4 input-method text composed in its own window.
     static constexpr uint32_t kTextPreferenceBits = 0x7;
     uint32_t GetTextPreferences() const { return GetPreferences() & kTextPreferenceBits; }
-    /// The export order last chosen for the file, kept for the session.
-    OVExportOptions& GetExportOptions() { return *mExportOptions; }
+    /// The export order last chosen for a table occurrence of the file, kept
+    /// for the session: an order names its own occurrence's fields, and
+    /// another occurrence's records have none of them.
+    OVExportOptions& GetExportOptions(const KTSerialKey<9>& occurrence);
     DBError SetTextPreferences(uint32_t preferences) {
         return SetPreferences((GetPreferences() & ~kTextPreferenceBits) | (preferences & kTextPreferenceBits));
     }
@@ -133,7 +136,7 @@ private:
     std::vector<OVWindowModel*> mWindows;
     size_t mVisibleCount{0};
     uint32_t mStateFlags{0};
-    std::unique_ptr<OVExportOptions> mExportOptions;
+    std::map<uint64_t, std::unique_ptr<OVExportOptions>> mExportOptions;
 };
 
 } // namespace Quarn

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -164,12 +165,61 @@ OVImportTranslator::OVImportTranslator(QuadChar fileType)
 
 OVImportTranslator::~OVImportTranslator() = default;
 
+DBError OVImportTranslator::OpenReader(DelimitedTextReader& reader) const {
+    reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
+    if (mSeparator) reader.SetSeparator(mSeparator);
+    return mConverted ? reader.OpenBytes(*mConverted, "UTF-8")
+                      : reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
+}
+
 DBError OVImportTranslator::OpenReader() {
     mReader = std::make_unique<DelimitedTextReader>(FormatOf(mFileType));
-    mReader->SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
-    mError = mConverted ? mReader->OpenBytes(*mConverted, "UTF-8")
-                        : mReader->Open(mSource, OVCharacterSet::ConverterName(mCharacterSet));
-    return mError;
+    return mError = OpenReader(*mReader);
+}
+
+char16_t OVImportTranslator::DetectSeparator() const {
+    // A few rows tell, a header and some records, from the file's start
+    // alone: a file of one endless line costs no more than that.
+    constexpr int kRowsLooked = 20;
+    constexpr size_t kBytesLooked = 64 * 1024;
+    std::string start(kBytesLooked, '\0');
+    size_t got = 0;
+    {
+        File file;
+        if (file.Open(mSource, File::kRead).IsError()) return 0;
+        for (size_t more = 1; got < start.size() && more > 0; got += more)
+            if (file.Read(start.data() + got, start.size() - got, &more).IsError()) return 0;
+    }
+    start.resize(got);
+    const bool cut = got == kBytesLooked;
+    for (const char16_t candidate : {u'\t', u';', u','}) {
+        DelimitedTextReader reader(FormatOf(mFileType));
+        reader.SetLimits(kBytesLooked, kBytesLooked, kBytesLooked);
+        reader.SetSeparator(candidate);
+        if (reader.OpenBytes(start, OVCharacterSet::ConverterName(mCharacterSet)).IsError()) return 0;
+        // Each row's count of values; none for a row that does not read.
+        std::vector<std::optional<size_t>> counts;
+        DelimitedRow row;
+        bool ended = false;
+        while (counts.size() < size_t(kRowsLooked) + (cut ? 1 : 0)) {
+            const DelimitedTextReader::Result result = reader.Next(row);
+            if ((ended = result == DelimitedTextReader::Result::kEnd)) break;
+            // An empty line says nothing of the separator.
+            const bool empty = result == DelimitedTextReader::Result::kRow && row.values.size() == 1 &&
+                               row.values.front().size() == 1 && row.values.front().front().empty();
+            if (empty) continue;
+            // A quote the separator leaves inside a value does not read.
+            counts.push_back(result == DelimitedTextReader::Result::kRow ? std::optional(row.values.size())
+                                                                         : std::nullopt);
+        }
+        // The row the look stopped in may be cut short.
+        if (cut && ended && !counts.empty()) counts.pop_back();
+        if (!counts.empty() && counts.front() && *counts.front() > 1 &&
+            std::all_of(counts.begin(), counts.end(),
+                        [&](const auto& count) { return count == counts.front(); }))
+            return candidate;
+    }
+    return 0;
 }
 
 DBError OVImportTranslator::OpenConverted(const UniversalPath& path, std::string text) {
@@ -198,6 +248,10 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
 
 DBError OVImportTranslator::OpenRows(const UniversalPath& path) {
     mSource = path;
+    mSeparator = 0;
+    // A text file of values is read with the separator it was written with,
+    // whatever its name says; a source turned into tab text is tab text.
+    if (!mConverted && IsDelimited(mFileType)) mSeparator = DetectSeparator();
     mColumnCount = 0;
     mHeaderNames.clear();
     mAsksFirstRow = false;
@@ -255,9 +309,7 @@ DBError OVImportTranslator::LearnRepetitions() {
         return {};
     }
     DelimitedTextReader reader(FormatOf(mFileType));
-    reader.SetLimits(DBData::kMaxTextLength, kMaxRecordLength, kMaxRecordValues);
-    if (DBError error = reader.Open(mSource, OVCharacterSet::ConverterName(mCharacterSet)); error.IsError())
-        return error;
+    if (DBError error = OpenReader(reader); error.IsError()) return error;
     DelimitedRow row;
     bool first = true;
     for (;;) {

@@ -153,7 +153,13 @@ protected:
 
 private:
     DBError OpenReader();
+    /// A reader of the source as it is read: its character set and separator.
+    DBError OpenReader(DelimitedTextReader& reader) const;
     DBError OpenRows(const UniversalPath& path);
+    /// The separator the source's first rows are written with: of tab,
+    /// semicolon and comma the first that splits each of them into the same
+    /// number of values, more than one; else the format's own (0).
+    char16_t DetectSeparator() const;
     /// The tab text a converted source is read from.
     std::optional<std::string> mConverted;
     std::unique_ptr<DelimitedTextReader> mReader;
@@ -163,6 +169,8 @@ private:
     QuadChar mFileType;
     int64_t mSourceSize{0};
     int32_t mCharacterSet{OVCharacterSet::kUTF8};
+    /// The separator of the source's values; 0 the format's own.
+    char16_t mSeparator{0};
     bool mMappingDialogUp{false};
     bool mAsksFirstRow{false};
     DelimitedTextReader::Fault mLastFault{DelimitedTextReader::Fault::kNone};

@@ -4,6 +4,7 @@
 #include "app/COVProApp.h"
 #include "app/FileKeys.h"
 #include "app/OVAppFileUser.h"
+#include "app/OVAppSession.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/EditCommands.h"
@@ -670,7 +671,7 @@ DBError DoRecoverFileCommand() {
     if (app && app->GetNoNewDatabases()) return DBError(kNoNewDatabases);
     OVWindowModel* front = ChooseCommandWindow(nullptr);
     if (DBError error = CheckFullAccess(front); error.IsError()) return error;
-    CFileRecover recover;
+    CFileRecover recover(app ? app->GetSession() : nullptr);
     const DBError result = recover.RecoverFile({});
     // The keys the recovery may have asked for are not kept past it.
     ForgetCachedFileKeys();

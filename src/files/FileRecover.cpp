@@ -198,6 +198,11 @@ DBError CFileRecover::RecoverFile(UniversalPath damaged, bool showSummary) {
         error.AttachFileName(damaged.GetName());
         return error;
     }
+    if (mOpenFiles && mOpenFiles->FindFileUser(damaged)) {
+        DBError error(kFileIsOpen);
+        error.AttachFileName(damaged.GetName());
+        return error;
+    }
     UniversalPath recovered = damaged;
     if (!MakeDupFileNameWithSuffix(recovered, kDupSuffixGroup, kRecoveredSuffix) || recovered == damaged) {
         DBError error(DBError::kDiskFull);

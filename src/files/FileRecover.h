@@ -6,7 +6,8 @@
 
 namespace Quarn {
 class DBLogger;
-}
+class DBSession;
+} // namespace Quarn
 
 /// Recovers a damaged database file: what of it can be read goes into a new
 /// file beside it, a log is written beside them, and once the new file opens
@@ -14,6 +15,13 @@ class DBLogger;
 /// and the damaged one is kept under a name of its own.
 class CFileRecover {
 public:
+    /// A file the program has open is refused: its window would go on
+    /// writing into the damaged copy once the names swap.
+    static constexpr int32_t kFileIsOpen = 2026;
+
+    /// `openFiles` is the session whose open files may not be recovered.
+    explicit CFileRecover(const Quarn::DBSession* openFiles = nullptr) : mOpenFiles(openFiles) {}
+
     /// Suffixes of the names beside the damaged file (group 329): the new
     /// file while it is made, the damaged file once recovered.
     static constexpr int32_t kRecoveredSuffix = 465;
@@ -22,7 +30,8 @@ public:
     /// Recovers `damaged`, or the file the damaged-file chooser gives when it
     /// is empty (a cancel there gives kUserCancel). `showSummary` shows the
     /// summary alert on success. On any failure the damaged file keeps its name
-    /// and no new file is left.
+    /// and no new file is left. A file open in the session is refused
+    /// (kFileIsOpen, naming it) before anything is written.
     Quarn::DBError RecoverFile(Quarn::UniversalPath damaged, bool showSummary = true);
 
     /// After a success: where the damaged file was moved, and the log.
@@ -49,6 +58,7 @@ public:
     static Summary MakeSummary(const Quarn::HRecoverStats& stats, const Quarn::RecoverInfo& info);
 
 private:
+    const Quarn::DBSession* mOpenFiles{nullptr};
     Quarn::UniversalPath mKeptDamaged;
     Quarn::UniversalPath mLogPath;
     Quarn::HRecoverStats mStats;

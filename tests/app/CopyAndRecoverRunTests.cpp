@@ -4,6 +4,7 @@
 // the sample with one page of records zeroed and its tail cut off. And the
 // sample in the stored form of an older version, converted on opening.
 #include "AppFixture.h"
+#include "FullDisk.h"
 
 #include "dbcore/DBDamagedFile.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -27,6 +28,7 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XResource.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/RecoverySummaries.h"
 
 #include <sqlite3.h>
 
@@ -389,6 +391,82 @@ TEST_F(CopyAndRecover, ADamagedFileIsCheckedAndRecoveredIntoOneThatOpens) {
     EXPECT_NE(recover.GetKeptDamagedPath().GetPlatformFormat(), kept);
 }
 
+// Bytes of SQLite's own header overwritten: the file is read with its
+// header made again from its pages, so nothing else of it is lost.
+void Overwrite(const std::string& path, size_t at, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(CopyAndRecover, AFileWhoseHeaderDisagreesWithItsPagesIsRecoveredWhole) {
+    StartProgram(); // the names' suffixes
+    const Contents original = Read(CopyOfSample("Clean.ovp12"));
+    struct Case {
+        const char* name;
+        size_t at;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Too Many Pages", 28, std::string("\x7F\xFF\xFF\xFF", 4)},
+        {"Too Few Pages", 28, std::string("\x00\x00\x00\x02", 4)},
+        {"No Magic", 0, std::string(16, '\0')},
+        {"No Page Size", 16, std::string(2, '\0')},
+        {"Bad Encoding", 56, std::string("\x00\x00\x00\x09", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = CopyOfSample(std::string(c.name) + ".ovp12");
+        Overwrite(damaged, c.at, c.bytes);
+        const std::string damagedBytes = FileBytes(damaged);
+        const auto path = Quarn::UniversalPath::FromPlatform(damaged);
+        Quarn::HVerifyStats verified;
+        EXPECT_EQ(Quarn::DBDamagedFile(path).Verify(verified, nullptr).GetError(),
+                  Quarn::DBDamagedFile::kProblemsFound);
+        EXPECT_GT(verified.nodesRead, 0u);
+        CFileRecover recover;
+        ASSERT_FALSE(recover.RecoverFile(path, false).IsError());
+        const Contents recovered = Read(damaged);
+        ASSERT_TRUE(recovered.opened);
+        EXPECT_EQ(recovered.contacts, original.contacts);
+        EXPECT_EQ(recovered.layouts, original.layouts);
+        EXPECT_EQ(ContactText(damaged, u"City", 1), ContactText(mFiles.Append("Clean.ovp12"), u"City", 1));
+        EXPECT_TRUE(FileBytes(recover.GetKeptDamagedPath().GetPlatformFormat()) == damagedBytes);
+        EXPECT_NE(FileBytes(recover.GetLogPath().GetPlatformFormat()).find("was made again from them"),
+                  std::string::npos);
+    }
+    for (const auto& entry : fs::directory_iterator(mFiles.GetPath()))
+        EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos) << entry.path();
+
+    // The last writes still in the log beside the file are read with it.
+    const std::string live = CopyOfSample("Live.ovp12");
+    const std::string logged = mFiles.Append("Logged.ovp12");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "INSERT INTO kt(parent, key, value) VALUES(x'FF', x'01', 'logged')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(live, logged);
+    fs::copy_file(live + "-wal", logged + "-wal");
+    sqlite3_close(db);
+    Overwrite(logged, 0, std::string(16, '\0'));
+    const std::string recovered = mFiles.Append("Logged Recovered.ovp12");
+    Quarn::HRecoverStats stats;
+    ASSERT_FALSE(Quarn::DBDamagedFile(Quarn::UniversalPath::FromPlatform(logged))
+                     .Recover(Quarn::UniversalPath::FromPlatform(recovered), stats, nullptr, nullptr)
+                     .IsError());
+    ASSERT_EQ(sqlite3_open_v2(recovered.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM kt WHERE parent = x'FF'", -1, &read, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), "logged");
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+}
+
 // The lines a log holds, without their time and file name.
 std::vector<std::string> LogLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -534,8 +612,16 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     const std::string sample = CopyOfSample("Sample.ovp12");
     const Contents original = Read(sample);
     Damage(CopyOfSample("build/damaged.ovp12"));
+    // Its header counts more pages than it holds, which alone kept SQLite from reading it.
+    Overwrite("build/damaged.ovp12", 28, std::string("\x7F\xFF\xFF\xFF", 4));
     const std::string damagedBytes = FileBytes("build/damaged.ovp12");
     ASSERT_EQ(Play("recover.txt"), 0);
+    // The summary opens with its headline.
+    bool summarised = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        summarised = summarised || (entry.shown.id == CRecoverSummaryDlg::kTemplate &&
+                                    entry.shown.text == XGetResString(329, 848));
+    EXPECT_TRUE(summarised);
     const Contents recovered = Read("build/damaged.ovp12");
     ASSERT_TRUE(recovered.opened);
     EXPECT_GT(recovered.contacts, 0u);
@@ -565,6 +651,45 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     const IImage::Ptr clonePicture = Picture("clone.png");
     ASSERT_TRUE(clonePicture);
     EXPECT_GT(HeaderPixels(*clonePicture), 1000);
+}
+
+// A file the program has open is refused by File/Recover..., named in the
+// alert: had its name gone to a recovered copy, the window would have gone on
+// writing into the damaged one. The edit made after it is in the file.
+TEST_F(CopyAndRecoverRun, AFileTheProgramHasOpenIsNotRecovered) {
+    const std::string file = CopyOfSample("build/in-use.ovp12");
+    const Quarn::unistring lastName = ContactText(file, u"Last Name", 1);
+    ASSERT_EQ(Play("recover-open.txt"), 0);
+    bool told = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        told = told || entry.shown.text == u"The file \"in-use.ovp12\" is open. Close it, then recover it.";
+    EXPECT_TRUE(told);
+    for (const auto& entry : fs::directory_iterator("build"))
+        EXPECT_EQ(entry.path().filename().string().find("in-use "), std::string::npos) << entry.path();
+    EXPECT_EQ(ContactText(file, u"Last Name", 1), lastName + u"-Kept");
+}
+
+// Save a Copy As refused over the open file itself and failed on a full
+// disk: each alert names the file it is about, the copy in the second.
+TEST_F(CopyAndRecoverRun, ARefusedOrFailedCopyNamesItsFile) {
+    const std::string source = CopyOfSample("build/copy-source.ovp12");
+    const Contents original = Read(source);
+    fs::create_directories("build/full");
+    {
+        const FullDiskUnder full(fs::canonical("build/full").string());
+        ASSERT_EQ(Play("save-copy-refused.txt"), 0);
+    }
+    std::vector<Quarn::unistring> alerts;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.text);
+    for (const char16_t* told :
+         {u"A file with the name \"copy-source.ovp12\" already exists.",
+          u"The file \"Full Copy.ovp12\" could not be opened or written. The disk may be "
+          u"full or not available."})
+        EXPECT_NE(std::find(alerts.begin(), alerts.end(), Quarn::unistring(told)), alerts.end())
+            << Quarn::unistring(told).ToUTF8();
+    EXPECT_TRUE(fs::is_empty("build/full"));
+    EXPECT_EQ(Read(source).contacts, original.contacts);
 }
 
 // The sample as version 1204 stored it, opened from the File menu: the

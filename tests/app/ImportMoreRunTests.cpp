@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -23,6 +24,27 @@ int DarkIn(const IImage& picture, int top, int bottom) {
             dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96 ? 1 : 0;
         }
     return dark;
+}
+
+// A semicolon-separated file imported into a new table and through the
+// mapping dialog; the new table's export starts from an order of its own,
+// not from the order the contacts were exported with.
+TEST_F(ImportMoreRun, ASemicolonFileIsReadByItsSeparatorAndItsTableExportsItsOwnFields) {
+    std::ofstream("build/prices.csv", std::ios::binary)
+        << "Item;Price;Note\r\nApple;1,5;\r\nPear;2,25;\"green; ripe\"\r\nPlum;0,8;red, sweet\r\n";
+    ASSERT_EQ(Play("import-semicolon.txt"), 0);
+    const char16_t* const rows[][3] = {
+        {u"Apple", u"1,5", u""}, {u"Pear", u"2,25", u"green; ripe"}, {u"Plum", u"0,8", u"red, sweet"}};
+    for (uint64_t record = 1; record <= 6; ++record) {
+        const auto& row = rows[(record - 1) % 3];
+        EXPECT_EQ(TableText(Copy(), u"prices", u"Item", record), row[0]) << record;
+        EXPECT_EQ(TableText(Copy(), u"prices", u"Price", record), row[1]) << record;
+        EXPECT_EQ(TableText(Copy(), u"prices", u"Note", record), row[2]) << record;
+    }
+    EXPECT_EQ(TableText(Copy(), u"prices", u"Item", 7), u"<no record>");
+    EXPECT_EQ(FileBytes("build/prices-export.csv"),
+              "\xEF\xBB\xBF"
+              "Apple,\"1,5\",\r\nPear,\"2,25\",green; ripe\r\nPlum,\"0,8\",\"red, sweet\"\r\n");
 }
 
 TEST_F(ImportMoreRun, AFolderOfPicturesBecomesARecordForEachPicture) {

@@ -431,7 +431,7 @@ TEST_F(ExportOrder, CharactersTheSetCannotHoldAreToldAndMayStopTheExport) {
         ASSERT_FALSE(first.SetFieldData(keys[u"Name"], value).IsError());
         ASSERT_FALSE(first.Commit().IsError());
     }
-    OVExportOptions& options = file->GetExportOptions();
+    OVExportOptions& options = file->GetExportOptions(window->GetRowSet()->GetTableAliasKey());
     options.SetPlainFields({Spec(u"Name")});
     options.SetCharacterSet(OVExportOptions::kWindowsANSI);
     const std::string path = folder.Append("western.csv");
@@ -456,7 +456,7 @@ TEST_F(ExportOrder, CharactersTheSetCannotHoldAreToldAndMayStopTheExport) {
 // Grouped by City, a summary is written on each group's first record only.
 TEST_F(ExportOrder, ASummaryByGroupIsWrittenOncePerGroup) {
     SortBy({u"City"});
-    OVExportOptions& options = file->GetExportOptions();
+    OVExportOptions& options = file->GetExportOptions(window->GetRowSet()->GetTableAliasKey());
     options.SetPlainFields({Spec(u"Name")});
     options.GetFields().push_back({Spec(u"City"), Spec(u"City")});
     options.AddGroupByFieldSpec(Spec(u"City"), true);

@@ -34,5 +34,8 @@ Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& ho
     Quarn::DBSession& session = fileUser.GetSession();
     Quarn::DBError error = file->HostInto(host, name, session.GetHostLogon(host), session.GetSessionName().ToUTF8());
     if (!error.IsError()) hostedPath = Quarn::MakeHostedPath(host, name);
+    // The host's refusal names the file it already has.
+    if (error.GetError() == Quarn::DBError::kFileExists && !error.HasFileName())
+        error.AttachFileName(fileUser.GetBaseName());
     return error;
 }

@@ -4,6 +4,7 @@
 #include "platkit/XEvt.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/RunningScript.h"
@@ -62,6 +63,13 @@ int COVAlertDialog::DoModal() {
     ++sAlertModalCount;
     SetCursorKind(kArrowCursor);
     EnterClassicModal();
+    if (!mParamsSet) {
+        // An alert built on its own, as one shown through the request is,
+        // takes the request's texts for its markers; they are then spent.
+        SetParamTexts(COVAlert::GetParam(0), COVAlert::GetParam(1), COVAlert::GetParam(2),
+                      COVAlert::GetParam(3));
+        COVAlert::ClearParams();
+    }
     if (!mDetailText.empty()) {
         // The detail goes under the last parameter text that has something in it.
         size_t last = 3;

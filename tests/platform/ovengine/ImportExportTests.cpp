@@ -382,6 +382,14 @@ TEST_F(ImportExportTest, FilesAsOtherProgramsWriteThemComeInWhole) {
          OVCharacterSet::kWindowsLatin1},
         {"lastline.csv", "Ann,Oslo\nBen,Rome\n\n", false, {{u"Ann", u"Oslo"}, {u"Ben", u"Rome"}}, utf8},
         {"header.csv", "First Name,City\r\n", true, {}, utf8},
+        // Written with another separator than the name says: the first rows tell which.
+        {"semicolon.csv", "First Name;City\r\nAnn;Oslo, North\r\nBen;\"Rome; Old\"\r\n\r\n", true,
+         {{u"Ann", u"Oslo, North"}, {u"Ben", u"Rome; Old"}}, utf8},
+        {"semicolons inside.csv", "First Name,City\nAnn;Lee,Oslo\nBen,Rome;Old;Town\n", true,
+         {{u"Ann;Lee", u"Oslo"}, {u"Ben", u"Rome;Old;Town"}}, utf8},
+        {"commas.tab", "First Name,City\nAnn,Oslo\n", true, {{u"Ann", u"Oslo"}}, utf8},
+        {"tabs.csv", "First Name\tCity\nAnn, Lee\tOslo; North\n", true, {{u"Ann, Lee", u"Oslo; North"}},
+         utf8},
     };
     for (const Case& c : cases) {
         const size_t before = Values(keys.occurrence).size();

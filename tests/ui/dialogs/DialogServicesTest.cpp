@@ -14,6 +14,7 @@
 #include "win/WinKeyState.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/ByIDItemMenu.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ModalDialogs.h"
@@ -937,6 +938,66 @@ TEST_F(DialogServicesTest, SummariesShowTheirTextAndStayUpWhileTheirFileIsOpened
     EXPECT_TRUE(dialog.stillUp);
     const std::vector<std::u16string> alerts = AlertTexts();
     EXPECT_EQ(std::count(alerts.begin(), alerts.end(), u"The file \"Sales Recovered.ovp12\" could not be found."), 2);
+}
+
+// Every alert template of the program fills its markers from the alert
+// request, however the program shows it: through the request, or built on
+// its own after the request's texts were set (the recovery and consistency
+// check summaries open with their headline so).
+TEST_F(DialogServicesTest, EveryAlertTemplateShowsTheRequestsTextsInPlaceOfItsMarkers) {
+    UseBuiltModule();
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const auto marked = [](const std::u16string& text) {
+        for (size_t at = text.find(u'^'); at != std::u16string::npos; at = text.find(u'^', at + 1))
+            if (at + 1 < text.size() && text[at + 1] >= u'1' && text[at + 1] <= u'4') return true;
+        return false;
+    };
+    class Probe : public COVAlertDialog {
+    public:
+        Probe(UINT id, std::vector<Quarn::DialogItemTemplate> items)
+            : COVAlertDialog(id, 0, 0, 0), mItems(std::move(items)) {}
+        BOOL OnInitDialog() override {
+            const BOOL result = COVAlertDialog::OnInitDialog();
+            shown.push_back(GetWindowText());
+            for (const auto& item : mItems)
+                shown.push_back(GetDlgItemText(static_cast<int>(item.id)));
+            return result;
+        }
+        std::vector<std::u16string> shown;
+
+    private:
+        std::vector<Quarn::DialogItemTemplate> mItems;
+    };
+    std::set<uint32_t> checked;
+    for (uint32_t id = 1; id <= 0xFFFF; ++id) {
+        const std::string* bytes = module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, id);
+        DialogTemplate layout;
+        if (!bytes || !DialogTemplate::Decode(*bytes, layout)) continue;
+        bool hasMarkers = marked(Quarn::unistring::FromUTF8(layout.caption));
+        for (const auto& item : layout.items)
+            hasMarkers = hasMarkers || marked(Quarn::unistring::FromUTF8(item.text));
+        Probe alone(id, layout.items);
+        if (!hasMarkers || !alone.IsWPF()) continue;
+        SCOPED_TRACE(id);
+        checked.insert(id);
+        SetAlertParams(u"one", u"two", u"three", u"four");
+        alone.DoModal();
+        for (const std::u16string& text : alone.shown)
+            EXPECT_FALSE(marked(text)) << Quarn::unistring(text).ToUTF8();
+        SetAlertParams(u"one", u"two", u"three", u"four");
+        COVAlert::Show(static_cast<int>(id), 0);
+        EXPECT_FALSE(marked(LastShown().shown.title));
+        EXPECT_FALSE(marked(LastShown().shown.text));
+    }
+    for (const uint32_t summary : {CRecoverSummaryDlg::kTemplate, CConsistencyCheckSummaryDlg::kTemplate})
+        EXPECT_TRUE(checked.count(summary)) << summary;
+
+    // The summaries as the recovery and the check build them: the headline the request holds comes first.
+    SetAlertParams(u"The file was recovered.");
+    CRecoverSummaryDlg recovered(1, Quarn::UniversalPath::FromPlatform("/tmp/Recovery Log.txt"),
+                                 u"Nodes: 3.");
+    recovered.DoModal();
+    EXPECT_EQ(LastShown().shown.text, u"The file was recovered.");
 }
 
 // A file with one table, Items, of one field, Name, for formulas to be checked against.
