@@ -483,10 +483,7 @@ DBError ActiveObjectBase::PutValueListEntry(const DBData& value, bool exclusive,
     }
     if (text != mText) {
         ++mModifyDepth;
-        mUndoText = mText;
-        mUndoStyles = mTextStyles;
-        mHasUndoText = true;
-        mUndoStepOpen = false;
+        BeginUndoStep(false);
         mText = std::move(text);
         ++mTextSequence;
         mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
@@ -912,10 +909,7 @@ bool HoldsChosenValues(int32_t kind) {
 DBError ActiveObjectBase::SetText(const unistring& text) {
     if (!HasActiveText() && !HoldsChosenValues(mKind)) return DBError(DBError::kInvalidRequest);
     if (DBError error = BeginModify(); error.IsError()) return error;
-    mUndoText = mText;
-    mUndoStyles = mTextStyles;
-    mHasUndoText = true;
-    mUndoStepOpen = false;
+    BeginUndoStep(false);
     mText = text;
     // A look typed over the old text does not fit the new one.
     mTextStyles = {};
@@ -931,10 +925,7 @@ DBError ActiveObjectBase::ChangeTextStyles(DBTextStyles styles) {
     if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
     if (styles == mTextStyles) return DBError();
     if (DBError error = BeginModify(); error.IsError()) return error;
-    mUndoText = mText;
-    mUndoStyles = mTextStyles;
-    mHasUndoText = true;
-    mUndoStepOpen = false;
+    BeginUndoStep(false);
     mTextStyles = std::move(styles);
     // The text shown is laid out again with its new look.
     ++mTextSequence;
@@ -948,11 +939,7 @@ DBError ActiveObjectBase::ReplaceTextRange(size_t start, size_t removed, std::u1
         return DBError(DBError::kInvalidRequest);
     if (DBError error = BeginModify(); error.IsError()) return error;
     // One copy of the text for the whole step, not one for each keystroke.
-    if (!mUndoStepOpen) {
-        mUndoText = mText;
-        mUndoStyles = mTextStyles;
-        mHasUndoText = mUndoStepOpen = true;
-    }
+    if (!mUndoStepOpen) BeginUndoStep(true);
     mText.replace(start, removed, replacement);
     ++mTextSequence;
     mSelStart = mSelEnd = static_cast<int32_t>(start + replacement.size());
@@ -994,10 +981,7 @@ void ActiveObjectBase::ReplaceSelection(const unistring& text) {
     const int32_t size = static_cast<int32_t>(mText.size());
     const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
     const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
-    mUndoText = mText;
-    mUndoStyles = mTextStyles;
-    mHasUndoText = true;
-    mUndoStepOpen = false;
+    BeginUndoStep(false);
     mText.replace(size_t(start), size_t(end - start), text);
     ++mTextSequence;
     mSelStart = mSelEnd = start + static_cast<int32_t>(text.size());
@@ -1030,6 +1014,7 @@ DBError ActiveObjectBase::DoUndo() {
     std::swap(mTextStyles, mUndoStyles);
     ++mTextSequence;
     mUndoStepOpen = false;
+    mUndone = !mUndone;
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
     mDirty = true;
     OnTextChange();
@@ -1095,8 +1080,16 @@ void ActiveObjectBase::HandleError(const DBError& error) {
 void ActiveObjectBase::ResetUndo() {
     mUndoText.clear();
     mUndoStyles = {};
-    mUndoDirty = mHasUndoText = mUndoStepOpen = false;
+    mUndoDirty = mHasUndoText = mUndoStepOpen = mUndone = false;
     ++mTextSequence;
+}
+
+void ActiveObjectBase::BeginUndoStep(bool open) {
+    mUndoText = mText;
+    mUndoStyles = mTextStyles;
+    mHasUndoText = true;
+    mUndoStepOpen = open;
+    mUndone = false;
 }
 
 } // namespace Quarn

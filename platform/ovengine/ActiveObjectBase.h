@@ -361,6 +361,9 @@ public:
     /// that field and repetition.
     const DBData* FindHeldField(const DBCursor& cursor, const DBFieldSpec& field) const;
     bool CanUndo() const { return mUndoDirty; }
+    /// The entry's last step was taken back: its undo now does the step
+    /// again, and the Edit menu offers it as a redo.
+    bool IsUndone() const { return mUndone; }
     /// Undo operations of the entry's steps, as the window numbers its own.
     static constexpr int32_t kUndoTyping = 1;
     static constexpr int32_t kUndoDeleting = 4;
@@ -375,6 +378,9 @@ public:
     void MakeUndoDirty() { mUndoDirty = true; }
 
 protected:
+    /// For an entry that keeps its own copy of what a step changed (a
+    /// container's value): the step was taken back, or done again.
+    void SetUndone(bool undone) { mUndone = undone; }
     /// The kind an object takes when entered; kNoObject for objects without entry.
     static int32_t KindOfObject(const LayoutObject& object, int32_t dataType);
 
@@ -394,6 +400,9 @@ private:
     /// is to be stored; an error when it is refused (none after a revert).
     DBError CheckValueListMember(const DBData& value, bool& accepted);
     void ReplaceSelection(const unistring& text);
+    /// Keeps the text as it stands for the step that begins; an open step
+    /// goes on over the next edits by range.
+    void BeginUndoStep(bool open);
     void ExitByKind(int32_t kind);
 
     OVWindowModel* mWindow;
@@ -422,6 +431,8 @@ private:
     bool mHasUndoText{false};
     /// Edits by range keep that text as their step goes on.
     bool mUndoStepOpen{false};
+    /// The current step was taken back (see IsUndone).
+    bool mUndone{false};
     int32_t mSelStart{0};
     int32_t mSelEnd{0};
     int32_t mOptionFocusItem{0};

@@ -171,6 +171,13 @@ constexpr std::array<KeyCharacter, 5> kKeyCharacters{{
 constexpr int kCapsLock = 0x14;
 
 char16_t CharacterOf(int virtualKey) {
+    // With Control alone held a letter makes its control character (Control+Z
+    // is 26) and a digit none, so that a shortcut no command takes types no
+    // text; Control with Alt is the keyboard's third level and types.
+    if (Testing::KeyState::IsDown(VK_CONTROL) && !Testing::KeyState::IsDown(VK_MENU)) {
+        if (virtualKey >= 'A' && virtualKey <= 'Z') return char16_t(virtualKey - 'A' + 1);
+        if (virtualKey >= '0' && virtualKey <= '9') return 0;
+    }
     // Letters and digits are what the active keyboard layout makes of the key.
     if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
         if (const char16_t c = Win::CharacterOfKey(virtualKey, Testing::KeyState::IsDown(VK_SHIFT),

@@ -1062,18 +1062,35 @@ Quarn::unistring UpdateDeleteAllText(Quarn::OVWindowModel& window) {
     return XGetResString(329, showsAll ? kDeleteAllText : kDeleteFoundText);
 }
 
-int32_t GetEffectiveUndoOperation(Quarn::OVWindowModel* window) {
+namespace {
+
+int32_t GetEffectiveOperation(Quarn::OVWindowModel* window, bool redo) {
     if (!window) return -1;
-    if (const int32_t own = window->GetUndoOperation(); own >= 0) return own;
+    const int32_t own = redo ? window->GetRedoOperation() : window->GetUndoOperation();
+    // Layout mode's commands finish the typing into a text and then take the
+    // layout's steps; elsewhere undo and redo are the field's own step, taken
+    // back and done again in turn.
+    if (own >= 0 && window->GetUserMode() == kLayout) return own;
     const Quarn::ActiveObjectBase* active = window->GetActiveObject();
-    if (!active || !active->IsActive() || !active->CanUndo()) return -1;
+    if (!active || !active->IsActive() || !active->CanUndo()) return own;
+    if (active->IsUndone() != redo) return -1;
     return std::max(active->GetUndoOperation(), Quarn::ActiveObjectBase::kUndoTyping);
+}
+
+} // namespace
+
+int32_t GetEffectiveUndoOperation(Quarn::OVWindowModel* window) {
+    return GetEffectiveOperation(window, false);
+}
+
+int32_t GetEffectiveRedoOperation(Quarn::OVWindowModel* window) {
+    return GetEffectiveOperation(window, true);
 }
 
 Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window, bool enabled) {
     constexpr int kUndoVerb = 2198, kRedoVerb = 2199, kCannotUndo = 2200, kCannotRedo = 2201;
     const int32_t undo = GetEffectiveUndoOperation(window);
-    const int32_t redo = window ? window->GetRedoOperation() : -1;
+    const int32_t redo = GetEffectiveRedoOperation(window);
     if (command == 49321) {
         if (redo >= 0) return Joined(kRedoVerb, redo);
         return XGetResString(329, !window && enabled ? kRedoVerb : kCannotRedo);

@@ -28,10 +28,14 @@ bool HasEditPrivilege(Quarn::OVWindowModel* window);
 bool IsDocumentCommandAllowed(Quarn::OVWindowModel* window);
 bool CanEditActiveText(Quarn::OVWindowModel* window);
 
-/// What the window's undo takes back: the window's own step, else the step of
-/// the field being edited; -1 when there is nothing to undo. The undo items'
-/// enabling and their texts both read it.
+/// What the window's undo takes back: the step of the field being edited,
+/// unless it was taken back already, or without one the window's own step (in
+/// layout mode the window's own step first); -1 when there is nothing to undo.
+/// The undo items' enabling, their texts and the commands all read it.
 int32_t GetEffectiveUndoOperation(Quarn::OVWindowModel* window);
+/// What the window's redo does again: the field's step once it was taken
+/// back, else the window's own step; -1 when there is nothing to redo.
+int32_t GetEffectiveRedoOperation(Quarn::OVWindowModel* window);
 
 /// The text of the combined undo item (57643), the undo item (49320) or the
 /// redo item (49321). Verb and operation name are joined by a blank, verb first.

@@ -148,14 +148,15 @@ DBError SelectAll(OVWindowModel& window, bool) {
 }
 
 bool CanRedo(OVWindowModel& window) {
-    return window.GetRedoOperation() >= 0;
+    return GetEffectiveRedoOperation(&window) >= 0;
 }
 
 bool CanUndo(OVWindowModel& window) {
     return GetEffectiveUndoOperation(&window) >= 0;
 }
 
-// The entry's undo takes its last change back and, asked again, does it again.
+// The entry's undo takes its last change back and, asked again, does it
+// again: Undo and Redo each ask first whether that is what it would do.
 DBError Undo(OVWindowModel& window) {
     Quarn::ActiveObjectBase* active = ActiveOf(window);
     return active ? active->DoUndo() : DBError();
@@ -317,7 +318,7 @@ DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
     case 49320:
         if (IsLayoutMode(*window)) return FinishLayoutTyping(*window).DoUndo();
         if (DBError error = CommitColumnTitle(*window); error.IsError()) return error;
-        return Undo(*window);
+        return CanUndo(*window) ? Undo(*window) : DBError();
     case 49321:
         if (IsLayoutMode(*window)) return FinishLayoutTyping(*window).DoRedo();
         return CanRedo(*window) ? Undo(*window) : DBError();

@@ -225,7 +225,7 @@ bool IsEditCommandEnabled(OVWindowModel* window, uint32_t c) {
     }
 
     if (InList(c, {kUndo, kRedo, kUndoOrRedo}) && k != ActiveObjectBase::kExternalKind) {
-        const bool canRedo = window->GetRedoOperation() >= 0;
+        const bool canRedo = GetEffectiveRedoOperation(window) >= 0;
         if (c == kUndo) return HasColumnEdit(active) || CanUndo(*window);
         if (c == kRedo) return canRedo;
         return CanUndo(*window) || canRedo || HasColumnEdit(active);

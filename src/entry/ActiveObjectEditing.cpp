@@ -140,7 +140,9 @@ Quarn::DBError ActiveObject::DoUndo() {
         if (!mHasUndoData || mUndoDataSequence != GetTextSequence() || !CanUndo()) return DBError();
         const Quarn::DBData before = mUndoData;
         mUndoData = GetData();
-        return SetContainerData(before);
+        const DBError error = SetContainerData(before);
+        if (!error.IsError()) SetUndone(!IsUndone());
+        return error;
     }
     const DBError error = DSActiveObjectBase::DoUndo();
     RefreshObjectData();

@@ -137,7 +137,7 @@ TEST_F(CustomMenuTest, TheCustomBarShowsItsSetsItemsAndAnswersForThem) {
          guide >= 53152 && guide <= 54151 && contacts->HasCommand(guide)},
         {"an install condition that fails hides its item", !contacts->HasCommand(57635)},
         {"a title that fails shows as stored", contacts->GetCommandText(57642) == u"Upper ((" },
-        {"the Edit menu is the program's", Bar().FindMenu(2) && Bar().FindMenu(2)->HasCommand(57643)},
+        {"the Edit menu is the program's", Bar().FindMenu(2) && Bar().FindMenu(2)->HasCommand(49320)},
         {"the menu-set menu stands before Window",
          Bar().GetMenuAt(Bar().GetMenuCount() - 2)->GetMenuId() == 56 && Bar().FindMenu(167)},
         {"the set offers Copy, not replaced", menus.QueryCommandInForce(57634, nullptr, nullptr)},

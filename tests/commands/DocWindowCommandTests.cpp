@@ -231,7 +231,7 @@ TEST_F(DocWindowCommandTest, MenuItemsShowTheShortcutsOfBuiltCommandsOnly) {
         const char16_t* shortcut;
     };
     const Item items[] = {
-        {57643, u"Ctrl+Z"}, {57635, u"Ctrl+X"}, {57634, u"Ctrl+C"}, {57637, u"Ctrl+V"}, {57642, u"Ctrl+A"}};
+        {49320, u"Ctrl+Z"}, {57635, u"Ctrl+X"}, {57634, u"Ctrl+C"}, {57637, u"Ctrl+V"}, {57642, u"Ctrl+A"}};
     for (const Item& item : items) {
         const Quarn::unistring text = bar->FindMenu(2)->GetCommandText(item.command);
         const size_t tab = text.find(u'\t');

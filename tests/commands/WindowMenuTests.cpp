@@ -62,7 +62,7 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
         EXPECT_EQ(c.menu->IsCommandEnabled(c.command), c.enabled) << c.command;
     EXPECT_TRUE(view->IsCommandChecked(49155)); // browse mode
     // The undo item names what it would undo, and keeps its shortcut.
-    EXPECT_EQ(Bar().FindMenu(2)->GetCommandText(57643), XGetResString(329, 2200) + u"\tCtrl+Z");
+    EXPECT_EQ(Bar().FindMenu(2)->GetCommandText(49320), XGetResString(329, 2200) + u"\tCtrl+Z");
 
     // A running script greys the Window commands at the next refresh.
     runtime->SetRunning(true);

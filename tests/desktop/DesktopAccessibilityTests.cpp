@@ -198,5 +198,53 @@ TEST_F(DesktopAccessibility, AToolReadsTheFormsFieldsAndButtonsAndSeesValuesChan
     EXPECT_TRUE(WaitFor([&] { return HeightOf(lastName.object) == 30; })) << HeightOf(lastName.object);
 }
 
+// The Edit menu as a tool reads it, opened after typing and again after
+// Ctrl+Z: one item to undo and one to redo, each naming what the field being
+// edited would take back or do again.
+TEST_F(DesktopAccessibility, TheEditMenuShowsOneUndoAndOneRedoThatFollowTheField) {
+    constexpr int kEditMenuX = 60;
+    StartProgram();
+    Node program = Program();
+    ASSERT_TRUE(program) << "the program never showed on the accessibility bus";
+    ClickAt(kLastNameX, kLastNameY);
+    KeysTo(mWindow, "End minus S m i t h");
+    Settle();
+    // The names of the Edit menu's items, read while the menu is open.
+    const auto editItems = [&] {
+        std::vector<std::string> names;
+        if (OpenMenu(kEditMenuX).window == 0) return names;
+        WaitFor([&] {
+            names.clear();
+            Node edit = Named(program.object, ATSPI_ROLE_MENU, "Edit");
+            const int count = edit ? atspi_accessible_get_child_count(edit.object, nullptr) : 0;
+            for (int i = 0; i < count; ++i) {
+                Node item(atspi_accessible_get_child_at_index(edit.object, i, nullptr));
+                if (item && RoleOf(item.object) == ATSPI_ROLE_MENU_ITEM) names.push_back(NameOf(item.object));
+            }
+            return !names.empty();
+        });
+        Tool("xdotool key Escape");
+        Settle();
+        return names;
+    };
+    const auto offered = [](const std::vector<std::string>& names, const std::string& prefix) {
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return n.starts_with(prefix); });
+    };
+    const std::vector<std::string> typed = editItems();
+    ASSERT_FALSE(typed.empty()) << "the Edit menu never showed its items";
+    EXPECT_EQ(offered(typed, "Undo") + offered(typed, "Can't Undo"), 1);
+    EXPECT_EQ(offered(typed, "Redo") + offered(typed, "Can't Redo"), 1);
+    EXPECT_EQ(offered(typed, "Undo Typing"), 1);
+    EXPECT_EQ(offered(typed, "Can't Redo"), 1);
+
+    KeysTo(mWindow, "ctrl+z");
+    Settle();
+    const std::vector<std::string> undone = editItems();
+    EXPECT_EQ(offered(undone, "Can't Undo"), 1);
+    EXPECT_EQ(offered(undone, "Redo Typing"), 1);
+    EXPECT_EQ(offered(undone, "Undo"), 0);
+}
+
 } // namespace
 } // namespace desktop_test

@@ -66,6 +66,26 @@ TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
     EXPECT_TRUE(WaitFor([&] { return firstRows() == top; })) << "the list did not scroll back to its top";
 }
 
+// A drag across Company, a field not yet entered, as the mouse makes it:
+// the press enters the field and the drag selects "Lumenforge " as it passes
+// over it, moving no text; typed over, the selection is replaced.
+TEST_F(DesktopFront, ADragAcrossAFieldNotYetEnteredSelectsAndMovesNoText) {
+    constexpr int kCompanyY = kLastNameY + 30, kFirstWordEnd = 218;
+    StartProgram();
+    const std::string y = " " + std::to_string(kCompanyY);
+    Tool("xdotool mousemove " + std::to_string(kLastNameX) + y + " mousedown 1");
+    for (int x = kLastNameX + 6; x < kFirstWordEnd; x += 12)
+        Tool("xdotool mousemove " + std::to_string(x) + y);
+    Tool("xdotool mousemove " + std::to_string(kFirstWordEnd) + y + " mouseup 1");
+    Settle();
+    Tool("xdotool type 'Brightwater '");
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Company").ToUTF8(), "Brightwater Works");
+}
+
 // Typed faster than the program draws, every character arrives, in order.
 TEST_F(DesktopFront, TypingFastLosesNothing) {
     StartProgram();

@@ -4,6 +4,9 @@
 #include "DocWindowFixture.h"
 
 #include "app/Preferences.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
@@ -117,6 +120,16 @@ protected:
         const CoordPoint left = boundaries[offset];
         const double width = boundaries[offset + 1].x - left.x;
         return {left.x + width * fraction, left.y};
+    }
+    /// The field's value in the current record as the file holds it.
+    Quarn::unistring Stored(const Quarn::LayoutObject& object) const {
+        const Quarn::DBRowSet* rows = window->GetRowSet();
+        Quarn::DBData value;
+        EXPECT_FALSE(Quarn::DBRecord(window->GetFileUser(), rows->GetTableKey(),
+                                     rows->GetRowKey(window->GetCursor()->GetRowOffset()))
+                         .GetFieldData(object.GetFieldSpec().GetFieldKey(), value)
+                         .IsError());
+        return value.GetAsText();
     }
     bool IsIn(const Quarn::LayoutObject& object) const {
         return Active().IsActive() && Active().GetObjKey() == object.GetKey();
@@ -345,6 +358,37 @@ TEST_F(ActiveTextTest, SelectedTextIsDraggedWithinTheFieldBeingEdited) {
         ::DispatchMessageW(&message);
     EXPECT_EQ(Active().GetTextObj(), u"Quillfeather");
     EXPECT_EQ(Selection().second, 12);
+    ASSERT_TRUE(WriteTextDraggingPreference(true));
+}
+
+// A press in a field not yet entered enters it; dragging on from there
+// selects what the mouse passes over and moves no text, whether or not text
+// dragging is on, and leaving the field stores the value as it was.
+TEST_F(ActiveTextTest, DraggingAcrossAFieldNotYetEnteredSelectsWithoutMovingText) {
+    EnterAndMeasure(u"Company");
+    ASSERT_EQ(characters, u"Lumenforge Works");
+    Leave();
+    const HWND host = window->GetWindowController()->GetTopLevelView()->GetSafeHwnd();
+    const auto param = [](CoordPoint p) { return LPARAM((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x)); };
+    for (const bool dragging : {true, false}) {
+        SCOPED_TRACE(dragging ? "text dragging on" : "text dragging off");
+        ASSERT_TRUE(WriteTextDraggingPreference(dragging));
+        const CoordPoint from = At(0, 0.2);
+        const CoordPoint to = At(11, 0.2);
+        ::PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, param(from));
+        for (const size_t offset : {1, 3, 7, 11})
+            ::PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON, param(At(offset, 0.2)));
+        ::PostMessageW(host, WM_LBUTTONUP, 0, param(to));
+        MSG message{};
+        for (int turns = 0; turns < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++turns)
+            ::DispatchMessageW(&message);
+        ASSERT_TRUE(IsIn(*field));
+        EXPECT_EQ(Active().GetTextObj(), u"Lumenforge Works");
+        EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{0, 11}));
+        Leave();
+        ASSERT_FALSE(window->CommitRecord().IsError());
+        EXPECT_EQ(Stored(*field), u"Lumenforge Works");
+    }
     ASSERT_TRUE(WriteTextDraggingPreference(true));
 }
 

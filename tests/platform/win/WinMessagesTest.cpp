@@ -208,25 +208,34 @@ TEST_F(Messages, TranslateMessageTypesTheKeysCharacter) {
         bool shift;
         bool capsLock;
         WPARAM character; // 0: none
+        bool control{false};
+        bool alt{false};
     };
     // A key types what the active keyboard, a US one, puts at its place: Shift and 7 give "&".
+    // Control makes a letter's control character and a digit nothing, unless Alt is held too.
     const Case cases[] = {
         {'A', false, false, 'a'},      {'A', true, false, 'A'},      {'A', false, true, 'A'},
         {'A', true, true, 'a'},        {'7', false, false, '7'},     {'7', true, false, '&'},
         {VK_SPACE, false, false, ' '},
         {VK_RETURN, false, false, 13}, {VK_TAB, true, false, 9},     {VK_ESCAPE, false, false, 27},
         {VK_BACK, false, false, 8},    {VK_DELETE, false, false, 0},
+        {'Z', false, false, 26, true}, {'A', true, false, 1, true},  {'7', false, false, 0, true},
+        {'Z', false, false, 'z', true, true},
     };
     const HWND w = Make();
     for (const Case& c : cases) {
         Testing::KeyState::SetDown(VK_SHIFT, c.shift);
+        Testing::KeyState::SetDown(VK_CONTROL, c.control);
+        Testing::KeyState::SetDown(VK_MENU, c.alt);
         Testing::KeyState::SetToggled(kCapsLock, c.capsLock);
         const MSG key{w, WM_KEYDOWN, WPARAM(c.key), 1, 0, {}};
         EXPECT_TRUE(TranslateMessage(&key));
         MSG msg;
         const bool typed = PeekMessageW(&msg, w, WM_CHAR, WM_CHAR, PM_REMOVE);
-        EXPECT_EQ(typed ? msg.wParam : 0, c.character) << c.key;
+        EXPECT_EQ(typed ? msg.wParam : 0, c.character) << c.key << (c.control ? " with Control" : "");
     }
+    Testing::KeyState::SetDown(VK_CONTROL, false);
+    Testing::KeyState::SetDown(VK_MENU, false);
     const MSG click{w, WM_LBUTTONDOWN, 0, 0, 0, {}};
     EXPECT_FALSE(TranslateMessage(&click));
 }

@@ -212,12 +212,14 @@ public:
     /// Puts the dropped text into a field that is not being edited and
     /// writes the record; true only when the text went in and was written.
     bool OnDragTargetDrop(void* drag) override;
-    void OnMouseDragBegin(const ViewEvent& event) override { (void)DragTextOut(event); }
     /// Drags the selected text of the field being edited out of it, when the
     /// user's preference allows: as UTF-16 and 8-bit text and with the record
     /// that tells this field, should the text come back to it, where it came
     /// from. `event` is in the view's coordinates. False when no drag began:
-    /// the press then selects text as any other does.
+    /// the press then selects text as any other does. Only the text's own
+    /// view asks, for a press that went down inside the selection it already
+    /// held; a press on the field itself (the one that enters it) selects as
+    /// the mouse moves and never drags what that selection has become.
     bool DragTextOut(const ViewEvent& event);
 
 private:
