@@ -267,8 +267,6 @@ TEST(XTextTest, MouseSelectsWordsExtendsAndAsksForAutoscroll) {
 // click pastes; a caret, or a text not being edited, leaves it as it was.
 TEST(XTextTest, TheEditedTextsSelectionIsTheTextToPasteWithTheMiddleButton) {
     XInteractiveText text;
-    SizeRecorder sink;
-    text.SetNotifications(&sink);
     text.SetDefaultCharStyle(Style());
     text.SetCharacters(u"one two three");
     text.SetDestRect({0, 0, 100, 100});
