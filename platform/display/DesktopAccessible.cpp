@@ -377,6 +377,8 @@ private:
             change(ATK_STATE_SENSITIVE, old.enabled, now.enabled);
             change(ATK_STATE_CHECKED, old.toggle == 1, now.toggle == 1);
             change(ATK_STATE_SELECTED, old.selected, now.selected);
+            // A screen reader speaks the field the focus moved to when told.
+            change(ATK_STATE_FOCUSED, old.focused, now.focused);
             change(ATK_STATE_EDITABLE, now.hasValue && !old.readOnly, now.hasValue && !now.readOnly);
         }
         std::vector<AtkObject*> children;

@@ -111,13 +111,42 @@ GdkPixbuf* HeldPicture() {
 
 class DesktopClipboard final : public IDesktopClipboard {
 public:
-    DesktopClipboard() : mClipboard(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)), mOwner(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr))) {
+    DesktopClipboard()
+        : mClipboard(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)),
+          mPrimary(gtk_clipboard_get(GDK_SELECTION_PRIMARY)),
+          mOwner(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr))) {
         mOwnerChange = g_signal_connect(mClipboard, "owner-change", G_CALLBACK(OnOwnerChange), this);
     }
     ~DesktopClipboard() override {
         g_signal_handler_disconnect(mClipboard, mOwnerChange);
         if (mIdle) g_source_remove(mIdle);
         g_object_unref(mOwner);
+    }
+
+    // A drag that selects changes the selection at every step: the desktop's
+    // selection is taken once, and hands out what is selected when asked.
+    void OfferSelected(const Quarn::unistring& text) override {
+        mSelected = text.ToUTF8();
+        if (gtk_clipboard_get_owner(mPrimary) == mOwner) return;
+        GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+        gtk_target_list_add_text_targets(list, kTextTarget);
+        gint count = 0;
+        GtkTargetEntry* entries = gtk_target_table_new_from_list(list, &count);
+        gtk_target_list_unref(list);
+        gtk_clipboard_set_with_owner(mPrimary, entries, guint(count), RenderSelected, Cleared, mOwner);
+        gtk_target_table_free(entries, count);
+    }
+
+    bool FetchSelected(Quarn::unistring& text) override {
+        if (gtk_clipboard_get_owner(mPrimary) == mOwner) {
+            text = Quarn::unistring::FromUTF8(mSelected);
+            return !mSelected.empty();
+        }
+        gchar* selected = gtk_clipboard_wait_for_text(mPrimary);
+        if (!selected) return false;
+        text = Quarn::unistring::FromUTF8(selected);
+        g_free(selected);
+        return !text.empty();
     }
 
     // A copy puts several types one after another: the desktop is offered
@@ -259,6 +288,12 @@ private:
         }
     }
 
+    static void RenderSelected(GtkClipboard*, GtkSelectionData* selection, guint, gpointer) {
+        if (!sClipboard || sClipboard->mSelected.empty()) return;
+        const std::string& text = sClipboard->mSelected;
+        gtk_selection_data_set_text(selection, text.c_str(), gint(text.size()));
+    }
+
     // Losing the clipboard is noted by OnOwnerChange, which also sees owners
     // that replace us without clearing; nothing is held to free here.
     static void Cleared(GtkClipboard*, gpointer) {}
@@ -276,6 +311,7 @@ public:
 
 private:
     GtkClipboard* mClipboard;
+    GtkClipboard* mPrimary;
     GObject* mOwner;
     gulong mOwnerChange{0};
     guint mIdle{0};
@@ -284,6 +320,7 @@ private:
     bool mTypesKnown{false};
     std::vector<QuadChar> mTypes; // what another program's content holds
     std::vector<QuadChar> mOwnTypes; // of them, those it offers under the program's own names
+    std::string mSelected; // what the user selected last, while the program holds the desktop's selection
 };
 
 } // namespace

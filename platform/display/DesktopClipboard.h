@@ -2,7 +2,8 @@
 
 // The program's clipboard on the desktop's (the CLIPBOARD selection): text as
 // UTF-8 both ways, pictures as PNG both ways, and the program's own types
-// between its runs under names of its own.
+// between its runs under names of its own. Text the user selects is the
+// desktop's PRIMARY selection as well.
 
 namespace Display {
 

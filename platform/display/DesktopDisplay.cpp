@@ -97,6 +97,7 @@ struct TopWindow {
     guint geometryIdle{0};
     HWND mouseWindow{nullptr}; // the window the pointer was last over
     double wheel{0};           // smooth scrolling not yet a whole step
+    double wheelSideways{0};   // the same, sideways
     std::u16string committed;  // what the input method typed for the key in hand
     bool composing{false};     // the input method shows a composition
     bool ownPreedit{false};    // the input method shows compositions in its own window
@@ -619,6 +620,10 @@ gboolean DesktopDisplay::OnButton(GtkWidget* widget, GdkEventButton* event, TopW
         message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         flags = press ? flags | MK_LBUTTON : flags & ~MK_LBUTTON;
         break;
+    case 2:
+        message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        flags = press ? flags | MK_MBUTTON : flags & ~MK_MBUTTON;
+        break;
     case 3:
         message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         flags = press ? flags | MK_RBUTTON : flags & ~MK_RBUTTON;
@@ -703,32 +708,52 @@ gboolean DesktopDisplay::OnCrossing(GtkWidget*, GdkEventCrossing* event, TopWind
 gboolean DesktopDisplay::OnScroll(GtkWidget*, GdkEventScroll* event, TopWindow* top) {
     if (!IsWindow(top->hwnd)) return TRUE;
     constexpr int kNotch = 120; // WHEEL_DELTA
-    int delta = 0;
+    // Notches down and to the right.
+    double down = 0, right = 0;
     switch (event->direction) {
     case GDK_SCROLL_UP:
-        delta = kNotch;
+        down = -1;
         break;
     case GDK_SCROLL_DOWN:
-        delta = -kNotch;
+        down = 1;
         break;
-    case GDK_SCROLL_SMOOTH: {
-        // A touchpad's fine steps add up to notches' fractions; the wheel
-        // message carries what has gathered as a whole number.
-        top->wheel += -event->delta_y * kNotch;
-        delta = int(top->wheel);
-        top->wheel -= delta;
+    case GDK_SCROLL_LEFT:
+        right = -1;
         break;
-    }
+    case GDK_SCROLL_RIGHT:
+        right = 1;
+        break;
+    case GDK_SCROLL_SMOOTH:
+        down = event->delta_y;
+        right = event->delta_x;
+        break;
     default:
         return TRUE;
     }
-    if (delta == 0) return TRUE;
+    // Shift turns a wheel that cannot tilt sideways, as desktops have it.
+    if ((event->state & GDK_SHIFT_MASK) && right == 0) std::swap(down, right);
+    // A touchpad's fine steps add up to notches' fractions; each wheel message
+    // carries what has gathered as a whole number: the vertical one positive
+    // upwards, the sideways one positive to the right.
+    top->wheel -= down * kNotch;
+    top->wheelSideways += right * kNotch;
+    const int vertical = int(top->wheel);
+    const int sideways = int(top->wheelSideways);
+    top->wheel -= vertical;
+    top->wheelSideways -= sideways;
+    if (vertical == 0 && sideways == 0) return TRUE;
     POINT client{};
     HWND target = MouseTarget(*top, event->x, event->y, client);
     POINT screen = client;
     ClientToScreen(target, &screen);
-    const WPARAM wParam = WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16) | (MouseFlags(event->state) & 0xFFFF);
-    sDisplay->Queue(target, WM_MOUSEWHEEL, wParam, PointParam(screen.x, screen.y));
+    const auto queue = [&](UINT message, int delta) {
+        if (delta == 0) return;
+        const WPARAM wParam =
+            WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16) | (MouseFlags(event->state) & 0xFFFF);
+        sDisplay->Queue(target, message, wParam, PointParam(screen.x, screen.y));
+    };
+    queue(WM_MOUSEWHEEL, vertical);
+    queue(WM_MOUSEHWHEEL, sideways);
     return TRUE;
 }
 

@@ -352,7 +352,7 @@ DWORD KeyStateNow() {
 
 bool IsUserInput(UINT message) {
     return (message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
-           (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
+           (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) || message == WM_MOUSEHWHEEL;
 }
 
 // One drag's way over the windows: the target under the mouse hears that the

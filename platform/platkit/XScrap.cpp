@@ -20,6 +20,7 @@ std::vector<ScrapItem> sScrap;
 IDesktopClipboard* sDesktop = nullptr;
 // Another program holds the desktop's clipboard: reads go to the desktop.
 bool sForeign = false;
+Quarn::unistring sSelected;
 
 struct Flavor {
     QuadChar type;
@@ -128,6 +129,19 @@ bool XScrap::GetText(Quarn::unistring& text) {
     if (!GetScrap(kType_TEXT, data)) return false;
     text =
         Quarn::unistring::FromUTF8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    return true;
+}
+
+void XScrap::PutSelectedText(const Quarn::unistring& text) {
+    if (text.empty()) return;
+    sSelected = text;
+    if (sDesktop) sDesktop->OfferSelected(text);
+}
+
+bool XScrap::GetSelectedText(Quarn::unistring& text) {
+    if (sDesktop) return sDesktop->FetchSelected(text);
+    if (sSelected.empty()) return false;
+    text = sSelected;
     return true;
 }
 

@@ -21,6 +21,12 @@ public:
     virtual std::vector<Quarn::QuadChar> GetTypes() = 0;
     /// Another program's content as the type; false when it cannot be had.
     virtual bool Fetch(Quarn::QuadChar type, std::vector<uint8_t>& data) = 0;
+    /// The user selected text in the program: the desktop's selection (the
+    /// one a middle click pastes) offers it from now on.
+    virtual void OfferSelected(const Quarn::unistring& text) = 0;
+    /// The desktop's selection as text, whoever selected it last; false when
+    /// nothing is selected anywhere.
+    virtual bool FetchSelected(Quarn::unistring& text) = 0;
 };
 
 /// Platkit's clipboard layer, and the one clipboard of the program: an
@@ -83,6 +89,13 @@ public:
     static void RenderMsg(WPARAM format);
     static void RenderAllMsg();
     static void DestroyClipMsg();
+
+    /// The text the user selected last, apart from the clipboard: a middle
+    /// click pastes it. On a desktop it is the desktop's selection, which
+    /// another program may have taken since; without one the program keeps it.
+    static void PutSelectedText(const Quarn::unistring& text);
+    /// False when no text is selected.
+    static bool GetSelectedText(Quarn::unistring& text);
 
     /// Puts the program's clipboard on the desktop's (none: the program's own
     /// store only, as headless).

@@ -1,5 +1,7 @@
 #include "platkit/XText.h"
 
+#include "platkit/XScrap.h"
+
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
 
@@ -1749,6 +1751,9 @@ void XInteractiveText::SelectionMoved(size_t oldStart, size_t oldEnd) {
     const CoordRect first = LogicalCaretRect(oldStart);
     const CoordRect last = LogicalCaretRect(oldEnd);
     NotifyInvalidate({LogicalDest().x - 1, first.y, LogicalDest().width + 2, last.y + last.height - first.y});
+    // What the user selects in a text being edited is the desktop's selection.
+    if (mActive && mSelStart < mSelEnd && mSelEnd <= GetCharacters().size())
+        XScrap::PutSelectedText(GetCharacters().substr(mSelStart, mSelEnd - mSelStart));
     if (ITextNotifications* sink = GetNotifications()) {
         sink->TextCaretOrSelectionMoved();
         sink->TextSelectionChanged();

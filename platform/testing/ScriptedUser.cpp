@@ -1096,9 +1096,15 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (input.notches < -kMaxWheelNotches || input.notches > kMaxWheelNotches)
                 return fail("a wheel turns at most " + std::to_string(kMaxWheelNotches) + " notches at once, not " +
                             std::to_string(input.notches));
-            const auto position = words.tellg();
+            auto position = words.tellg();
             std::string at;
-            if (words >> at && at == "at") {
+            if (words >> at && at == "sideways") {
+                input.sideways = true;
+                position = words.tellg();
+                at.clear();
+                words >> at;
+            }
+            if (at == "at") {
                 if (!(words >> input.x >> input.y)) return fail("expected the point's x and y after \"at\"");
                 if (!InReach(input.x, input.y)) return fail(OutOfReach(input.x, input.y));
                 input.atPoint = true;

@@ -198,9 +198,11 @@ struct Input {
     bool dropText{false};
     /// An inspect step with a value to type.
     bool hasValue{false};
-    /// The wheel's turn, and whether it is over (x, y) rather than the host's middle.
+    /// The wheel's turn, and whether it is over (x, y) rather than the host's
+    /// middle; a sideways turn is the wheel tilted (negative: to the right).
     int notches{0};
     bool atPoint{false};
+    bool sideways{false};
     /// The size a border drag ends at.
     int width{0};
     int height{0};
@@ -332,10 +334,11 @@ public:
     ///                                home, end, page-up, page-down; each of the
     ///                                prefixes ctrl+, shift+ and alt+ holds that
     ///                                modifier down around it (key ctrl+shift+tab)
-    ///   wheel <notches> [at <x> <y>] [after <ms>]
+    ///   wheel <notches> [sideways] [at <x> <y>] [after <ms>]
     ///                                turns the mouse wheel over the point of the front
     ///                                document window's picture, else over the middle of
-    ///                                its views; a negative turn scrolls down
+    ///                                its views; a negative turn scrolls down, or with
+    ///                                sideways (the wheel tilted) to the right
     ///   resize-window <width> <height> [after <ms>]
     ///                                drags the front document window's border until the
     ///                                window has that size

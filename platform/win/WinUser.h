@@ -202,6 +202,9 @@ constexpr UINT WM_GESTURE = 0x0119;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+/// The wheel turned sideways (tilted, or a touchpad's sideways stroke): the
+/// high word of wParam is the turn, positive towards the right.
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 // Mouse-message wParam bits and the drag key state.
 constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -636,6 +639,7 @@ constexpr UINT WM_QUERYOPEN = 0x0013;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
 /// The side buttons' press and release; the high word of wParam says which.
 constexpr UINT WM_XBUTTONDOWN = 0x020B;
 constexpr UINT WM_XBUTTONUP = 0x020C;

@@ -275,7 +275,7 @@ bool TakePaint(MSG& found, HWND window, UINT filterMin, UINT filterMax) {
 // messages carry client coordinates, the wheel screen coordinates.
 void MoveCursorTo(const MSG& message) {
     const bool client = message.message >= WM_MOUSEMOVE && message.message < WM_MOUSEWHEEL;
-    if (!client && message.message != WM_MOUSEWHEEL) return;
+    if (!client && message.message != WM_MOUSEWHEEL && message.message != WM_MOUSEHWHEEL) return;
     POINT point{int16_t(uint16_t(uint32_t(message.lParam) & 0xFFFF)),
                 int16_t(uint16_t((uint32_t(message.lParam) >> 16) & 0xFFFF))};
     if (client && !ClientToScreen(message.hwnd, &point)) return;
@@ -495,10 +495,12 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
             point = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         }
         // The wheel message goes to the window with the keyboard, which hands it
-        // to the window under the pointer; here that is the views' host.
+        // to the window under the pointer; here that is the views' host. The
+        // tilted wheel's message counts a turn to the right as positive.
         constexpr int kWheelDelta = 120;
-        const WPARAM delta = WPARAM(uint32_t(uint16_t(int16_t(input.notches * kWheelDelta))) << 16);
-        PostMessageW(host, WM_MOUSEWHEEL, delta, at(point));
+        const int turn = (input.sideways ? -input.notches : input.notches) * kWheelDelta;
+        const WPARAM delta = WPARAM(uint32_t(uint16_t(int16_t(turn))) << 16);
+        PostMessageW(host, input.sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, delta, at(point));
         return;
     }
     if (input.kind == Testing::InputKind::kPan) {

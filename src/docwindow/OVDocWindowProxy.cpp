@@ -620,26 +620,28 @@ void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double dx, double dy, int32_t
         return;
     }
     if (zoomModifier) {
-        if (HasStyle(kWheelZoomStyle)) PerformCommand(dy > 0 ? kZoomInCommand : kZoomOutCommand);
+        // Only the wheel's turn zooms: a sideways turn has no sense of in and out.
+        if (dy != 0 && HasStyle(kWheelZoomStyle)) PerformCommand(dy > 0 ? kZoomInCommand : kZoomOutCommand);
         return;
     }
-    const ScriptRuntime* runtime = Runtime();
-    if (dy != 0 && !(runtime && runtime->IsWindowFrozen()) && active && active->ScrollSelf(amount)) return;
-
-    if (GetUserMode() == kBrowseMode && GetViewStyle() == kFormView) {
-        if (!IsStatusAreaVisible() && IsStatusLocked()) return;
-        if (active && active->GetKind() != 0) return;
-        const uint32_t command = dy > 0 ? kPreviousRecordCommand : kNextRecordCommand;
-        if (mStatusController->IsCommandAvailable(command) && !HasActivePopover())
-            for (int32_t i = 0; i < notches; ++i)
-                GoToAdjacentRecord(dy < 0);
-        return;
+    if (dy != 0) {
+        const ScriptRuntime* runtime = Runtime();
+        if (!(runtime && runtime->IsWindowFrozen()) && active && active->ScrollSelf(amount)) return;
+        if (GetUserMode() == kBrowseMode && GetViewStyle() == kFormView) {
+            if (!IsStatusAreaVisible() && IsStatusLocked()) return;
+            if (active && active->GetKind() != 0) return;
+            const uint32_t command = dy > 0 ? kPreviousRecordCommand : kNextRecordCommand;
+            if (mStatusController->IsCommandAvailable(command) && !HasActivePopover())
+                for (int32_t i = 0; i < notches; ++i)
+                    GoToAdjacentRecord(dy < 0);
+            return;
+        }
     }
-    const int32_t horizontal = std::fabs(dx) < 1 ? kNoScroll : dx > 0 ? kLineBack : kLineForward;
+    // Sideways the window scrolls by lines as a notch down does, a touchpad's
+    // part of a notch by its part of them (a positive turn goes left).
+    const double across = -dx / kWheelDelta * double(lines) * DocWindowOperations::kLineStep;
+    if (std::lround(across) != 0) mOperations->ScrollBy(int32_t(std::lround(across)), 0);
     const int32_t vertical = std::fabs(dy) < 1 ? kNoScroll : dy > 0 ? kLineBack : kLineForward;
-    mOperations->ScrollByKinds(horizontal, kNoScroll, int32_t(std::fabs(dx)));
-    // The second step scrolls vertically only: read as written it would repeat
-    // the horizontal scroll whenever both deltas are set.
     mOperations->ScrollByKinds(kNoScroll, vertical, std::abs(amount));
 }
 

@@ -8,7 +8,10 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace desktop_test {
 namespace {
@@ -80,6 +83,13 @@ Node Named(AtspiAccessible* root, AtspiRole role, const std::string& name) {
     return Find(root, [&](AtspiAccessible* a) { return RoleOf(a) == role && NameOf(a) == name; });
 }
 
+/// The names of the objects that told tools they took the focus.
+void NoteFocused(AtspiEvent* event, void* names) {
+    if (event->detail1 == 1 && event->source)
+        static_cast<std::vector<std::string>*>(names)->push_back(NameOf(event->source));
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 class DesktopAccessibility : public DesktopFront {
 protected:
     void SetUp() override {
@@ -138,9 +148,9 @@ protected:
 // The sample's form as a tool reads it: the window's fields are entries named
 // by their fields and holding the record's values, found by their objects'
 // ids; the form's button and the toggle area's buttons are push buttons. A
-// value typed by the user, one set by the tool, the focus moved by the tool
-// and a press by the tool all reach the program, and the tree follows what
-// they changed.
+// click into a field is told as the focus moving there. A value typed by the
+// user, one set by the tool, the focus moved by the tool and a press by the
+// tool all reach the program, and the tree follows what they changed.
 TEST_F(DesktopAccessibility, AToolReadsTheFormsFieldsAndButtonsAndSeesValuesChange) {
     StartProgram();
     Node program = Program();
@@ -160,8 +170,20 @@ TEST_F(DesktopAccessibility, AToolReadsTheFormsFieldsAndButtonsAndSeesValuesChan
     Node zoomIn = Named(program.object, ATSPI_ROLE_PUSH_BUTTON, "Zoom in");
     ASSERT_TRUE(zoomIn);
 
-    // The user types into Last Name; the tool sees the new value.
+    // The user clicks into Last Name: the tool hears that it took the focus,
+    // as a screen reader does to speak it. The user types; the tool sees the
+    // new value.
+    std::vector<std::string> focused;
+    AtspiEventListener* listener = atspi_event_listener_new(NoteFocused, &focused, nullptr);
+    ASSERT_TRUE(atspi_event_listener_register(listener, "object:state-changed:focused", nullptr));
     ClickAt(kLastNameX, kLastNameY);
+    EXPECT_TRUE(WaitFor([&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return std::find(focused.begin(), focused.end(), "Last Name") != focused.end();
+    })) << "no tool was told that Last Name took the focus";
+    atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+    g_object_unref(listener);
     KeysTo(mWindow, "End x y Tab");
     EXPECT_TRUE(WaitFor([&] { return TextOf(lastName.object) == "Quillfeatherxy"; })) << TextOf(lastName.object);
 

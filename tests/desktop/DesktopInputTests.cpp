@@ -44,26 +44,101 @@ TEST_F(DesktopFront, AResizeLaysTheAnchoredFieldsOutAgain) {
 constexpr int kFirstRows[4] = {8, 78, 718, 118};
 constexpr int kLayoutsMenuX = 343, kContactListX = 375, kContactListY = 62;
 
-TEST_F(DesktopFront, TheWheelScrollsTheListAndBack) {
+class DesktopList : public DesktopFront {
+protected:
+    // Layouts/Lists/Contact List, chosen from the menu bar; its first rows, shown and drawn.
+    std::vector<uint32_t> ShowContactList() {
+        const std::vector<uint32_t> form = FirstRows();
+        if (OpenMenu(kLayoutsMenuX).window == 0) return {};
+        Settle();
+        Tool("xdotool mousemove " + std::to_string(kContactListX) + " " + std::to_string(kContactListY));
+        Settle();
+        // The folder's submenu opens under the pointer; its first item is chosen by key.
+        Tool("xdotool key Right");
+        Settle();
+        Tool("xdotool key Return");
+        if (!WaitFor([&] { return FirstRows() != form; })) return {};
+        return SteadyRegion(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]);
+    }
+    std::vector<uint32_t> FirstRows() const {
+        return Screen().Region(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]);
+    }
+};
+
+TEST_F(DesktopList, TheWheelScrollsTheListAndBack) {
     StartProgram();
-    const auto firstRows = [&] { return Screen().Region(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]); };
-    const std::vector<uint32_t> form = firstRows();
-    ASSERT_NE(OpenMenu(kLayoutsMenuX).window, 0u) << "the Layouts menu never opened";
-    Settle();
-    Tool("xdotool mousemove " + std::to_string(kContactListX) + " " + std::to_string(kContactListY));
-    Settle();
-    // The folder's submenu opens under the pointer; its first item is chosen by key.
-    Tool("xdotool key Right");
-    Settle();
-    Tool("xdotool key Return");
-    ASSERT_TRUE(WaitFor([&] { return firstRows() != form; })) << "the list never showed";
-    const std::vector<uint32_t> top = SteadyRegion(kFirstRows[0], kFirstRows[1], kFirstRows[2], kFirstRows[3]);
+    const std::vector<uint32_t> top = ShowContactList();
+    ASSERT_FALSE(top.empty()) << "the list never showed";
     // Two notches down over the rows.
     Tool("xdotool mousemove 268 368 click 5 click 5");
-    ASSERT_TRUE(WaitFor([&] { return firstRows() != top; })) << "the wheel did not scroll the list";
+    ASSERT_TRUE(WaitFor([&] { return FirstRows() != top; })) << "the wheel did not scroll the list";
     // Turned back as far, the wheel shows the first records again, as they were.
     Tool("xdotool click 4 click 4");
-    EXPECT_TRUE(WaitFor([&] { return firstRows() == top; })) << "the list did not scroll back to its top";
+    EXPECT_TRUE(WaitFor([&] { return FirstRows() == top; })) << "the list did not scroll back to its top";
+}
+
+// How far the band [left, right) x [top, bottom) of `before` shows moved to
+// the left on `after`: the least distance with every pixel alike, -1 for none
+// up to half the band's width.
+int LeftShift(const ScreenPicture& before, const ScreenPicture& after, int left, int right, int top,
+              int bottom) {
+    for (int shift = 0; shift < (right - left) / 2; ++shift) {
+        bool alike = true;
+        for (int y = top; alike && y < bottom; ++y)
+            for (int x = left; alike && x + shift < right; ++x)
+                alike = before.At(x + shift, y) == after.At(x, y);
+        if (alike) return shift;
+    }
+    return -1;
+}
+
+// The list zoomed wider than its window: the wheel tilted to the right
+// (button 7), or turned down with Shift held, scrolls the rows to the right
+// and the header with them; tilted left (button 6), or turned up with Shift,
+// back.
+TEST_F(DesktopList, TheTiltedWheelAndShiftWithTheWheelScrollTheListAcross) {
+    StartProgram();
+    ASSERT_FALSE(ShowContactList().empty()) << "the list never showed";
+    // The window made as narrow as it goes, and the list zoomed to 200 % by
+    // two clicks on the toggle area's zoom-in button, at its bottom left.
+    Tool("xdotool windowsize " + std::to_string(mWindow) + " 600 600");
+    Box box;
+    ASSERT_TRUE(WaitFor([&] { return (box = WindowBox(mWindow)).width < 700 && box.height == 600; }, 20s))
+        << "the window is " << box.width << " by " << box.height;
+    constexpr int kZoomInX = 56, kFromBottom = 9;
+    for (int click = 0; click < 2; ++click) {
+        const std::vector<uint32_t> before = SteadyRegion(0, 0, box.width, box.height);
+        ClickAt(kZoomInX, box.height - kFromBottom);
+        ASSERT_TRUE(WaitFor([&] { return Screen().Region(0, 0, box.width, box.height) != before; }))
+            << "no zoom";
+    }
+    // The header's titles above the rows, right of the list's narrow gutter
+    // and left of the vertical scroll bar.
+    const int left = 8, right = box.width - 24, headerTop = 30, rowsTop = 130, rowsBottom = 400;
+    const auto steady = [&] {
+        SteadyRegion(left, headerTop, right, rowsBottom);
+        return Screen();
+    };
+    const ScreenPicture start = steady();
+    for (const char* across : {"click 7", "keydown shift click 5 keyup shift"}) {
+        SCOPED_TRACE(across);
+        Tool("xdotool mousemove 300 300 " + std::string(across));
+        ASSERT_TRUE(WaitFor([&] {
+            return Screen().Region(left, rowsTop, right, rowsBottom) !=
+                   start.Region(left, rowsTop, right, rowsBottom);
+        })) << "the rows never went across";
+        const ScreenPicture moved = steady();
+        const int header = LeftShift(start, moved, left, right, headerTop, rowsTop - 20);
+        EXPECT_GT(header, 0) << "the header stayed";
+        EXPECT_EQ(LeftShift(start, moved, left, right, rowsTop, rowsBottom), header)
+            << "the rows and the header went apart";
+    }
+    // Back by as much: tilted left, and turned up with Shift.
+    Tool("xdotool click 6 keydown shift click 4 keyup shift");
+    EXPECT_TRUE(WaitFor([&] {
+        return steady().Region(left, headerTop, right, rowsBottom) ==
+               start.Region(left, headerTop, right, rowsBottom);
+    })) << "the list did not scroll back to its left edge";
 }
 
 // A drag across Company, a field not yet entered, as the mouse makes it:
@@ -121,6 +196,34 @@ TEST_F(DesktopFront, TheClipboardIsTheDesktops) {
     ASSERT_TRUE(WaitForExit().has_value());
     EXPECT_EQ(ContactText(mSolution, u"First Name").ToUTF8(), "Ève Ødegård");
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
+// Text selected in a field is the desktop's primary selection, and a middle
+// click into a field pastes the primary selection where it is pressed: what
+// was selected in the program, or what another program selected since.
+TEST_F(DesktopUnderWindowManager, SelectedTextIsThePrimarySelectionWhichTheMiddleButtonPastes) {
+    if (!OnPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+    StartProgram();
+    ClickIn(kLastNameX, kLastNameY);
+    Settle();
+    Tool("xdotool key ctrl+a");
+    EXPECT_TRUE(WaitFor([&] { return Tool("xclip -o -selection primary") == "Quillfeather"; }))
+        << "the primary selection holds '" << Tool("xclip -o -selection primary") << "'";
+    const auto middleClickIn = [&](int x, int y) {
+        Tool("xdotool mousemove " + std::to_string(mOriginX + x) + " " + std::to_string(mOriginY + y) +
+             " click 2");
+        Settle();
+    };
+    middleClickIn(kLastNameX, kFirstNameY);
+    std::ofstream(mFolder / "selected.txt") << "Ève ";
+    Tool("xclip -i -selection primary '" + (mFolder / "selected.txt").string() + "' >/dev/null");
+    middleClickIn(kLastNameX, kLastNameY);
+    Tool("xdotool key Tab");
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"First Name").ToUTF8(), "QuillfeatherAda");
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Ève Quillfeather");
 }
 
 // The pointer takes the shape of the program's cursor where it is: the arrow

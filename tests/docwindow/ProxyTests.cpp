@@ -142,7 +142,7 @@ TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
     EXPECT_EQ(cursor->GetRowOffset(), 2u);
     EXPECT_EQ(Position(), (CoordPoint{0, 0}));
 
-    // Elsewhere a notch scrolls three lines of 24 units.
+    // Elsewhere a notch scrolls three lines of 24 units, down or across.
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     ShowSmallWindow();
     struct Case {
@@ -151,11 +151,12 @@ TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
         CoordPoint expected;
     };
     const Case cases[] = {
-        {0, -240, {0, 144}}, // two notches forward
-        {0, 60, {0, 144}},   // half a notch: nothing
-        {0, 120, {0, 72}},   // one notch back
-        {1, 0, {0, 72}},     // a line back across: already at the left
-        {-1, 120, {24, 0}},  // a line forward across, then a notch back: only vertically
+        {0, -240, {0, 144}},  // two notches forward
+        {0, 60, {0, 144}},    // half a notch: nothing
+        {0, 120, {0, 72}},    // one notch back
+        {120, 0, {0, 72}},    // a notch back across: already at the left
+        {-120, 120, {72, 0}}, // a notch forward across, and one back down the other way
+        {-40, 0, {96, 0}},    // a third of a notch across, a touchpad's stroke: one line
     };
     for (const Case& c : cases) {
         Proxy().OnScrollWheel({}, c.dx, c.dy, 0, false, 0);
@@ -164,7 +165,7 @@ TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
 
     runtime->SetRunning(true);
     Proxy().OnScrollWheel({}, 0, -120, 0, false, 0);
-    EXPECT_EQ(Position(), (CoordPoint{24, 0})) << "not while a script runs";
+    EXPECT_EQ(Position(), (CoordPoint{96, 0})) << "not while a script runs";
 }
 
 TEST_F(ProxyTest, AnOpenDropDownTakesTheWheel) {

@@ -1,10 +1,10 @@
 #include "docwindow/host/CTopLevelView.h"
 
 #include "docwindow/DocWindowServices.h"
-#include "docwindow/host/AutomationRequests.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/ScrollerViewController.h"
+#include "docwindow/host/AutomationRequests.h"
 #include "docwindow/host/EmulatedOVKeyDownEvent.h"
 #include "docwindow/host/IShellDropTarget.h"
 #include "docwindow/host/ScreenDpiCache.h"
@@ -17,19 +17,22 @@
 #include "ovengine/TriggerAction.h"
 #include "platkit/XDrag.h"
 #include "platkit/XKeyDown.h"
+#include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"
 #include "viewkit/EventSystem.h"
+#include "viewkit/IAutomationElement.h"
+#include "viewkit/IAutomationPatterns.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
-#include "win/WinShellDrop.h"
 #include "win/WinInputMethod.h"
 #include "win/WinSession.h"
+#include "win/WinShellDrop.h"
 #include "win/WinToolTip.h"
 #include "win/WinUserExtras.h"
 
@@ -49,8 +52,10 @@ ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
 ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
 ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
 ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
+ON_MESSAGE(WM_MBUTTONDOWN, OnMButtonDown)
 ON_MESSAGE(WM_XBUTTONDOWN, OnXButtonDown)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+ON_MESSAGE(WM_MOUSEHWHEEL, OnMouseHWheel)
 ON_MESSAGE(WM_GESTURE, OnGestureMessage)
 ON_MESSAGE(WM_SETCURSOR, OnSetCursorMessage)
 ON_MESSAGE(WM_KEYDOWN, OnKeyboardMessage<WM_KEYDOWN>)
@@ -356,7 +361,7 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
     const bool release = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
     if (!mView && !release) return 0;
     POINT pixel{LowWord(lParam), HighWord(uintptr_t(lParam))};
-    if (message == WM_MOUSEWHEEL) ::ScreenToClient(m_hWnd, &pixel);
+    if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) ::ScreenToClient(m_hWnd, &pixel);
     const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
     const CoordPoint point{double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))};
     const uint64_t modifiers = GetModifierFlags();
@@ -431,6 +436,26 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         focusDocuments();
         EventSystem::SystemEventRelativeToView_MouseDown(view, point, 1, now, clicks, false, modifiers);
         return 0;
+    case WM_MBUTTONDOWN: {
+        if (IsInputBlocked(true) || !userMayAct() || !TakesTypingAt(point)) return 0;
+        // The middle button pastes the text selected last, here or in another
+        // program, where it is pressed: read before the click, which may change
+        // the selection, puts the caret at the point.
+        Quarn::unistring selected;
+        if (!XScrap::GetSelectedText(selected) || selected.empty()) return 0;
+        focusDocuments();
+        ForceCompletionOfIMEComposition();
+        if (!::IsWindow(m_hWnd) || !mView) return 0;
+        EventSystem::SystemEventRelativeToView_MouseDown(view, point, 0, now, 1, false, 0);
+        if (!mView) return 0;
+        EventSystem::SystemEventRelativeToView_MouseUp(view, point, 0, now, 1, 0);
+        auto* proxy = mView ? dynamic_cast<OVDocWindowProxy*>(mView->GetWindowModel()) : nullptr;
+        if (!proxy || !proxy->IsTextFieldActive()) return 0;
+        const std::string utf8 = selected.ToUTF8();
+        EventSystem::SystemEventRelativeToView_TextInsertion(mView.get(), utf8.c_str(), 0, false, nullptr,
+                                                             nullptr, false, 0, -1);
+        return 0;
+    }
     case WM_XBUTTONDOWN: {
         // The side buttons go back and forward where the view under them can.
         if (IsInputBlocked(true) || !userMayAct()) return 0;
@@ -445,18 +470,39 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         }
         EventSystem::SystemEventRelativeToView_MouseUp(view, point, 1, now, clicks, modifiers);
         return 0;
-    case WM_MOUSEWHEEL: {
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
         if (!view) return 0;
-        const double vector[3] = {0, double(HighWord(wParam)), 0};
+        // The views take a turn towards the start as positive on either axis,
+        // as the vertical wheel gives it; a sideways turn comes positive
+        // towards the right.
+        const double turn = double(HighWord(wParam));
+        const double vector[3] = {message == WM_MOUSEHWHEEL ? -turn : 0, message == WM_MOUSEWHEEL ? turn : 0,
+                                  0};
         if (EventSystem::SystemEventRelativeToView_ScrollWheel(view, point, now, vector, 0, 0, modifiers)) return 0;
         // A turn no view takes (a field's own scroll bar takes it first) scrolls
         // the window, or zooms it with Control held.
         if (auto* proxy = dynamic_cast<OVDocWindowProxy*>(view->GetWindowModel()))
-            proxy->OnScrollWheel(point, 0, vector[1], 0, (modifiers & ViewEvent::kControl) != 0, 0);
+            proxy->OnScrollWheel(point, vector[0], vector[1], 0, (modifiers & ViewEvent::kControl) != 0, 0);
         return 0;
     }
     }
     return 0;
+}
+
+bool CTopLevelView::TakesTypingAt(CoordPoint point) const {
+    if (!mView) return false;
+    // An edit box that takes entry in the window's mode; a button, a pop-up
+    // or the space between the fields is no place to paste.
+    constexpr int32_t kEditBoxType = 6;
+    for (IView* view = mView->HitTest(point); view; view = view->GetParent()) {
+        auto* value = dynamic_cast<IAutomationValuePattern*>(view);
+        auto* element = dynamic_cast<IAutomationElement*>(view);
+        if (value && element)
+            return element->Automation_GetViewType() == kEditBoxType && !value->Automation_IsReadOnly();
+        if (view == mView.get()) break;
+    }
+    return false;
 }
 
 void CTopLevelView::UpdateCursorAt(CoordPoint point) {

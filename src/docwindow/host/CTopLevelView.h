@@ -69,8 +69,10 @@ public:
     LRESULT OnLButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_LBUTTONUP, w, l); }
     LRESULT OnRButtonDown(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONDOWN, w, l); }
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
+    LRESULT OnMButtonDown(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MBUTTONDOWN, w, l); }
     LRESULT OnXButtonDown(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_XBUTTONDOWN, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
+    LRESULT OnMouseHWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEHWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
     /// Files dropped from the desktop go to the view under the point that takes them.
     LRESULT OnDropFilesMessage(WPARAM drop, LPARAM);
@@ -91,6 +93,8 @@ public:
     /// Shows the cursor the views name at a point of the view (96 per inch),
     /// unless an operation shows a busy cursor.
     void UpdateCursorAt(Quarn::CoordPoint point);
+    /// Whether the view at the point (96 per inch) is a field that takes typing.
+    bool TakesTypingAt(Quarn::CoordPoint point) const;
     /// The window's own scroll bars scroll its document: a press on one takes
     /// the document's range first; a drag of the thumb scrolls as it goes,
     /// with the rows of a list waiting until the drag ends.

@@ -1004,7 +1004,8 @@ Coord PortalLayoutObjectView::GetSlotTop(int64_t slot) {
 }
 
 bool PortalLayoutObjectView::OnScrollWheel(const ViewEvent& event) {
-    if (!MayUserScroll() || !mScrollView) return false;
+    // The rows scroll only up and down: a sideways turn is the window's.
+    if (!MayUserScroll() || !mScrollView || event.wheelDelta.y == 0) return false;
     // A notch is 120; a finer wheel scrolls by the pixels of its part.
     constexpr double kNotch = 120;
     const double lines = double(event.wheelDelta.y) / kNotch;

@@ -90,8 +90,14 @@ public:
         data.assign(text.begin(), text.end());
         return true;
     }
+    void OfferSelected(const Quarn::unistring& text) override { selected = text; }
+    bool FetchSelected(Quarn::unistring& text) override {
+        text = selected;
+        return !selected.empty();
+    }
     int offers{0};
     std::string text{"from elsewhere"};
+    Quarn::unistring selected;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platkit/XScrap.h"
 #include "platkit/XText.h"
 
 #include "viewkit/RasterGraphics.h"
@@ -260,6 +261,31 @@ TEST(XTextTest, MouseSelectsWordsExtendsAndAsksForAutoscroll) {
     text.MouseDrag({10, 40}); // below the visible rect
     ASSERT_EQ(sink.autoscrolls.size(), 1u);
     EXPECT_EQ(text.GetSelectionEnd(), 2u); // the nearest offset on the last line
+}
+
+// What the user selects in the text being edited is the selection a middle
+// click pastes; a caret, or a text not being edited, leaves it as it was.
+TEST(XTextTest, TheEditedTextsSelectionIsTheTextToPasteWithTheMiddleButton) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"one two three");
+    text.SetDestRect({0, 0, 100, 100});
+    XScrap::PutSelectedText(u"before");
+    text.SetSelection(0, 3);
+    Quarn::unistring selected;
+    ASSERT_TRUE(XScrap::GetSelectedText(selected));
+    EXPECT_EQ(selected, u"before") << "a text not being edited selects nothing of the user's";
+
+    text.Activate();
+    text.MouseClick({27, 5}, 2, 0); // a double click selects "two"
+    ASSERT_TRUE(XScrap::GetSelectedText(selected));
+    EXPECT_EQ(selected, u"two");
+    text.MouseClick({5, 5}, 1, 0); // a caret
+    ASSERT_TRUE(XScrap::GetSelectedText(selected));
+    EXPECT_EQ(selected, u"two");
+    text.SelectAll();
+    ASSERT_TRUE(XScrap::GetSelectedText(selected));
+    EXPECT_EQ(selected, u"one two three");
 }
 
 // An input method's composition: it replaces the selection, changes in

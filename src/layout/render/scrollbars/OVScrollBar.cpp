@@ -45,7 +45,8 @@ LayoutObjectView* OVScrollBar::GetOwnerView() const {
 }
 
 bool OVScrollBar::OnScrollWheel(const ViewEvent& event) {
-    if (!IsScrollEnabled()) return false;
+    // The bar scrolls up and down: a sideways turn goes on to the window.
+    if (!IsScrollEnabled() || event.wheelDelta.y == 0) return false;
     LayoutObjectView* owner = GetOwnerView();
     // A portal's rows scroll as under the wheel anywhere over the portal.
     if (auto* portal = dynamic_cast<PortalLayoutObjectView*>(owner))
