@@ -179,6 +179,13 @@ TEST_F(QuitRun, AQuitUnderTheDeleteQuestionEndsTheProgramAndDeletesNothing) {
     EXPECT_FALSE(ContactText(Copy(), u"First Name", 50).empty()) << "the fiftieth record is there";
 }
 
+// samples/runs/close-paused.txt: the only window closed while its script is
+// paused ends the script with the file, and the program with its last file.
+TEST_F(QuitRun, ClosingTheOnlyWindowUnderAPausedScriptEndsTheProgram) {
+    ASSERT_EQ(Play("close-paused.txt"), 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
 // Every command of the menus that shows a dialog, closed under it: by a quit
 // and by the window's own close, and the answer the user meant for the
 // dialog comes after. The dialog ends as cancelled, the command stops there,
