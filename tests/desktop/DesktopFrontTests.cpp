@@ -148,6 +148,21 @@ TEST_F(DesktopFront, DeleteRecordAsksAndOnlyItsDeleteButtonDeletes) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Oakhollow");
 }
 
+// The window manager's close box pressed while Delete Record's question is
+// up: the question ends as cancelled, the program ends without a fault once
+// the command under it has finished, and the record is still there.
+TEST_F(DesktopUnderWindowManager, TheCloseBoxUnderTheDeleteQuestionEndsTheProgramAndDeletesNothing) {
+    StartProgram();
+    KeysTo(mWindow, "ctrl+e");
+    const Box alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "the question never showed; the program wrote:\n" << Errors();
+    PressCloseBox();
+    const std::optional<int> exit = WaitForExit();
+    ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
+    EXPECT_EQ(*exit, 0) << Errors();
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
 // Whether the screen's top rows are mostly light: the menu bar's face; the
 // sample's layout begins with a dark header.
 bool TopRowsLight(const ScreenPicture& screen) {
