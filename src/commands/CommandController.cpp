@@ -431,19 +431,23 @@ class CommandWindow {
 public:
     explicit CommandWindow(Quarn::OVWindowModel* window) : mWindow(window) {
         OVAppSession* session = Session();
-        mListed = window && session && session->FindWindowIf([window](Quarn::OVWindowModel& w) { return &w == window; });
+        mListed = window && session &&
+                  session->FindWindowIf([window](Quarn::OVWindowModel& w) { return &w == window; });
         if (mListed) mId = window->GetWindowId();
     }
     Quarn::OVWindowModel* Get() const {
         if (!mListed) return mWindow;
         OVAppSession* session = Session();
         const uint32_t id = mId;
-        return session ? session->FindWindowIf([id](Quarn::OVWindowModel& w) { return w.GetWindowId() == id; })
-                       : nullptr;
+        return session
+                   ? session->FindWindowIf([id](Quarn::OVWindowModel& w) { return w.GetWindowId() == id; })
+                   : nullptr;
     }
 
 private:
-    static OVAppSession* Session() { return COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr; }
+    static OVAppSession* Session() {
+        return COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
+    }
     Quarn::OVWindowModel* mWindow;
     bool mListed = false;
     uint32_t mId = 0;
