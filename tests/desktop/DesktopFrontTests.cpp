@@ -149,13 +149,20 @@ TEST_F(DesktopFront, DeleteRecordAsksAndOnlyItsDeleteButtonDeletes) {
 }
 
 // The window manager's close box pressed while Delete Record's question is
-// up: the question ends as cancelled, the program ends without a fault once
-// the command under it has finished, and the record is still there.
-TEST_F(DesktopUnderWindowManager, TheCloseBoxUnderTheDeleteQuestionEndsTheProgramAndDeletesNothing) {
+// up: the question, modal, holds the close back and stays; answered with
+// Escape it deletes nothing, and the close box pressed again ends the
+// program without a fault, the record still there.
+TEST_F(DesktopUnderWindowManager, TheCloseBoxUnderTheDeleteQuestionWaitsForItAndDeletesNothing) {
     StartProgram();
     KeysTo(mWindow, "ctrl+e");
     const Box alert = WaitForDialog();
     ASSERT_NE(alert.window, 0u) << "the question never showed; the program wrote:\n" << Errors();
+    PressCloseBox();
+    Settle();
+    ASSERT_EQ(ShownDialogs().size(), 1u) << "the question went";
+    KeysTo(alert.window, "Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Escape left the question open";
+    Settle();
     PressCloseBox();
     const std::optional<int> exit = WaitForExit();
     ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
