@@ -237,6 +237,9 @@ DBError OVSession::CloseFileUser(DBError& error, DBFileUser* fileUser) {
         ovFileUser->RebuildWindowList();
         error = ovFileUser->CloseAllWindows(0);
         if (error.IsError()) return error;
+        // A script of the file, paused or queued, ends with it and lets go of
+        // the windows it held, while the file can still be read.
+        if (mScriptRuntime) mScriptRuntime->OnCloseFile(*ovFileUser);
         ovFileUser->SaveState();
         return DBSession::CloseFileUser(error, fileUser);
     }

@@ -12,6 +12,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
 
 #include <memory>
@@ -106,6 +107,8 @@ bool IsMainFrameClosing() {
 bool CloseMainFrame() {
     CWnd* main = AfxGetMainWnd();
     if (!main || sClosing) return false;
+    // The files close with their windows, which code under a dialog still uses.
+    if (PostponeCloseUnderDialogs(main->GetSafeHwnd())) return false;
     sClosing = true;
     const bool closed = CloseEveryFile(Session());
     sClosing = false;

@@ -423,6 +423,36 @@ void RunIndexed(Quarn::OVWindowModel* window, uint32_t command) {
     // 0x8100, 0x8200, 0x9800-0x9B00, 0x9D00-0x9F00 and 0xBC00-0xBF00 run nothing.
 }
 
+// The window a command runs in, looked up again once the command is done: a
+// dialog the command ran may have let the window close meanwhile, and what is
+// left to do is done only in a window that is still there. A window the session
+// does not list (one a caller made on its own) is taken as it is.
+class CommandWindow {
+public:
+    explicit CommandWindow(Quarn::OVWindowModel* window) : mWindow(window) {
+        OVAppSession* session = Session();
+        mListed = window && session &&
+                  session->FindWindowIf([window](Quarn::OVWindowModel& w) { return &w == window; });
+        if (mListed) mId = window->GetWindowId();
+    }
+    Quarn::OVWindowModel* Get() const {
+        if (!mListed) return mWindow;
+        OVAppSession* session = Session();
+        const uint32_t id = mId;
+        return session
+                   ? session->FindWindowIf([id](Quarn::OVWindowModel& w) { return w.GetWindowId() == id; })
+                   : nullptr;
+    }
+
+private:
+    static OVAppSession* Session() {
+        return COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
+    }
+    Quarn::OVWindowModel* mWindow;
+    bool mListed = false;
+    uint32_t mId = 0;
+};
+
 void FinishCommand(Quarn::OVWindowModel* window, Finish finish) {
     if (!window || finish == kNone) return;
     if (finish == kDirty) SetDirtyWindow(*window);
@@ -520,8 +550,9 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
     if (command >= Commands::kFirstCustomMenuItem && command <= Commands::kLastCustomMenuItem) {
         if (IsRefusedForPrivilege(window, command)) return false;
         CustomMenuManager& menus = CustomMenuManager::Instance();
+        const CommandWindow ran(window);
         if (menus.HasCustomMenuBar() && menus.PerformCustomItem(window, command)) {
-            FinishCommand(window, kProps);
+            FinishCommand(ran.Get(), kProps);
             return true;
         }
     }
@@ -533,9 +564,10 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
     if (IsRefusedForPrivilege(window, command)) return false;
     if (!IsCommandBuilt(command)) return RefuseNotBuilt();
 
+    const CommandWindow ran(window);
     if (Commands::IsIndexed(command)) {
         RunIndexed(window, command);
-        FinishCommand(window, kProps);
+        FinishCommand(ran.Get(), kProps);
         return true;
     }
     const CommandRow* row = FindFixedRow(command);
@@ -547,7 +579,7 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
     }
     if (row->needsWindow && !window) return false;
     row->handler({window, command, confirm != 0});
-    FinishCommand(window, row->finish);
+    FinishCommand(ran.Get(), row->finish);
     return true;
 }
 

@@ -32,7 +32,7 @@
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/Viewkit.h"
 #include "ui/dialogs/ClassicDialogs.h"
-#include "win/RunningDialogs.h"
+#include "ui/dialogs/ModalState.h"
 #include "win/WinInputMethod.h"
 #include "win/WinUserExtras.h"
 #include "win/WinMenu.h"
@@ -554,30 +554,8 @@ void OVDocFrameWnd::CloseThroughApplication() {
     app->RequestCloseWindow(GetXMLWindow());
 }
 
-namespace {
-/// Rounds a close waits for dialogs to unwind before it gives up: a dialog
-/// that the cancelled one's caller opens in turn is cancelled as well.
-constexpr int kCloseRoundsUnderDialogs = 8;
-int sCloseRoundsUnderDialogs = 0;
-} // namespace
-
 void OVDocFrameWnd::OnClose() {
-    // The code that showed a dialog goes on with its window once the dialog
-    // ends: closing the window under it now would leave that code a window
-    // already gone. The dialogs end as cancelled first, and the close comes
-    // again once their loops and their callers have unwound.
-    if (GetClassicDialogCount() > 0 || Win::GetRunningDialogCount() > 0) {
-        CancelClassicDialogs();
-        Win::CancelRunningDialogs();
-        if (++sCloseRoundsUnderDialogs <= kCloseRoundsUnderDialogs) {
-            PostMessage(WM_CLOSE, 0, 0);
-        } else {
-            sCloseRoundsUnderDialogs = 0;
-            XSound::SysBeep(1);
-        }
-        return;
-    }
-    sCloseRoundsUnderDialogs = 0;
+    if (PostponeCloseUnderDialogs(GetSafeHwnd())) return;
     RequestClose();
 }
 

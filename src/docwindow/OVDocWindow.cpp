@@ -412,6 +412,19 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
     return error;
 }
 
+Quarn::DBError OVDocWindow::DeleteRow(bool confirm) {
+    const Quarn::DBError error = DSDocWindow::DeleteRow(confirm);
+    // What the popover showed is gone; it does not stay open over the next record.
+    if (!error.IsError() && GetUserMode() != kLayoutMode) (void)CloseActivePopover();
+    return error;
+}
+
+Quarn::DBError OVDocWindow::DeleteAllRows(bool confirm) {
+    const Quarn::DBError error = DSDocWindow::DeleteAllRows(confirm);
+    if (!error.IsError() && GetUserMode() != kLayoutMode) (void)CloseActivePopover();
+    return error;
+}
+
 void OVDocWindow::ConfirmQueryResult(Quarn::DBError& error) {
     ShowFindErrorAlert(error);
 }

@@ -20,6 +20,7 @@ class LayoutObjectView;
 class OVContentViewController;
 class OVDocFrameWnd;
 class CVPreviewDisplay;
+class PopoverLayoutObjectView;
 class ProDocPreviewControllerWin;
 class ProLayoutObjectRenderProxyManager;
 class ScrollerViewController;
@@ -100,6 +101,9 @@ public:
     /// file's last window the file prepares to close. The first error keeps
     /// the window open and is the result.
     Quarn::DBError OnCloseWindow() override;
+    /// The engine's deletes; a popover open over the record that went closes.
+    Quarn::DBError DeleteRow(bool confirm) override;
+    Quarn::DBError DeleteAllRows(bool confirm) override;
     void OnModeChange(int32_t oldMode) override;
     /// The find alert for the query errors; the error becomes the answer.
     void ConfirmQueryResult(Quarn::DBError& error) override;
@@ -669,6 +673,10 @@ private:
     /// for a key or for text inserted into the field (`input`).
     KeystrokeOutcome RunKeystrokeTrigger(const ViewEvent& event, const TextInput* input = nullptr);
     bool HasActivePopover() const;
+    /// Closes the layout's open popover, keeping what was typed in it; false
+    /// when none is open or what was typed cannot be kept.
+    bool CloseActivePopover();
+    PopoverLayoutObjectView* ActivePopoverView() const;
     /// Whether this window's or the front window's active object edits a portal row.
     bool HasActiveRowHereOrInFront() const;
     void MarkSummariesUntouched();

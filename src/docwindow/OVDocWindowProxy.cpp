@@ -286,13 +286,10 @@ bool OVDocWindow::GeneralKeyDispatch(const ViewEvent& event) {
     }
     DSActiveObjectBase* active = GetActiveObject();
     // Escape closes an open popover, keeping what was typed in it.
-    if (XGetKeyDownType(event) == kKeyEscape && HasActivePopover() && GetUserMode() == kBrowseMode) {
-        const LayoutViewController* controller = GetLayoutViewController();
-        const LayoutView* layoutView = controller ? controller->GetLayoutView() : nullptr;
-        if (PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr) {
-            popover->ClosePopover();
-            return true;
-        }
+    if (XGetKeyDownType(event) == kKeyEscape && HasActivePopover() && GetUserMode() == kBrowseMode &&
+        ActivePopoverView()) {
+        (void)CloseActivePopover();
+        return true;
     }
     int32_t owner = active ? active->GetOwner() : Quarn::ActiveObjectBase::kNoOwner;
     if (owner == Quarn::ActiveObjectBase::kNoOwner) {
@@ -893,4 +890,17 @@ void OVDocWindow::UpdateComposition(const TextComposition& composition) {
 bool OVDocWindow::HasActivePopover() const {
     const Quarn::OVLayout* layout = GetLayout();
     return layout && layout->GetObjectStore().GetActivePopover() != nullptr;
+}
+
+PopoverLayoutObjectView* OVDocWindow::ActivePopoverView() const {
+    const LayoutViewController* controller = GetLayoutViewController();
+    const LayoutView* layoutView = controller ? controller->GetLayoutView() : nullptr;
+    return layoutView ? layoutView->GetActivePopoverView() : nullptr;
+}
+
+bool OVDocWindow::CloseActivePopover() {
+    PopoverLayoutObjectView* popover = ActivePopoverView();
+    if (!popover) return false;
+    popover->ClosePopover();
+    return !HasActivePopover();
 }

@@ -21,7 +21,9 @@
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -167,6 +169,66 @@ TEST_F(QuitRun, AQuitThatAnUncommittedEditRefusesKeepsTheText) {
     // the field held after the refusal was the typed text.
     EXPECT_EQ(ContactText(Copy(), u"Customer Since"), u"2024-02-29");
     EXPECT_TRUE(Picture("quit-refused.png"));
+}
+
+// samples/runs/quit-under-dialog.txt: a quit while the delete question is up
+// over a second window ends the question as cancelled and then the program.
+TEST_F(QuitRun, AQuitUnderTheDeleteQuestionEndsTheProgramAndDeletesNothing) {
+    ASSERT_EQ(Play("quit-under-dialog.txt"), 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_FALSE(ContactText(Copy(), u"First Name", 50).empty()) << "the fiftieth record is there";
+}
+
+// samples/runs/close-paused.txt: the only window closed while its script is
+// paused ends the script with the file, and the program with its last file.
+TEST_F(QuitRun, ClosingTheOnlyWindowUnderAPausedScriptEndsTheProgram) {
+    ASSERT_EQ(Play("close-paused.txt"), 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+// Every command of the menus that shows a dialog, closed under it: by a quit
+// and by the window's own close, and the answer the user meant for the
+// dialog comes after. The dialog ends as cancelled, the command stops there,
+// and the window left in front is not the one the answer acts on.
+TEST_F(QuitRun, ClosingUnderTheDialogOfAnyCommandEndsTheCommandAndChangesNothing) {
+    struct Case {
+        const char* menu;
+        const char* before; // what the user does first in the second window
+    };
+    const char* const kEditAField = "click 200 150 after 1000\ntype x\n";
+    const Case commands[] = {
+        {"Records/Go to Record", ""},
+        {"Records/Omit Multiple", ""},
+        {"Records/Delete Record", ""},
+        {"Records/Delete All Records", ""},
+        {"Records/Sort Records", ""},
+        {"Records/Replace Field Contents", kEditAField},
+        {"Records/Revert Record", kEditAField},
+        {"Records/Send Mail", ""},
+        {"Edit/Preferences", ""},
+        {"File/File Options", ""},
+        {"File/Manage/Value Lists", ""},
+        {"File/Export Records", ""},
+        {"File/Print", ""},
+    };
+    const std::string firstName =
+        ContactText(ProgramFolder() + "/Orvel Sample.ovp12", u"First Name").ToUTF8();
+    ASSERT_FALSE(firstName.empty());
+    for (const char* closer : {"quit", "close-window"}) {
+        for (const Case& c : commands) {
+            SCOPED_TRACE(std::string(c.menu) + " / " + closer);
+            const std::string script = mFiles.Append("under-dialog.txt");
+            std::ofstream(script) << "menu Window/New Window after 1000\n"
+                                  << c.before << "menu " << c.menu << " after 1000\nanswer 0\n"
+                                  << closer << " after 500\nanswer 1\nquit after 500\n";
+            Testing::ScriptedUser::Reset();
+            ASSERT_EQ(RunWithScript(script), 0);
+            EXPECT_EQ(AfxGetMainWnd(), nullptr) << "the program ended";
+            EXPECT_FALSE(ContactText(Copy(), u"First Name", 50).empty())
+                << "no record was deleted or omitted";
+            EXPECT_EQ(ContactText(Copy(), u"First Name").ToUTF8(), firstName);
+        }
+    }
 }
 
 } // namespace

@@ -101,4 +101,18 @@ TEST_F(ShowcaseRun, PopoversSegmentsSlidesAndChoicesActAndKeepWhatTheUserDid) {
     EXPECT_EQ(ContactText(Copy(), u"Interests", 2), u"Gardening");
 }
 
+// samples/runs/popover-delete.txt: the record a popover is open over is
+// deleted; the popover closes with it and does not stay over the next record.
+TEST_F(ShowcaseRun, APopoverClosesWithTheRecordItWasOpenOver) {
+    ASSERT_EQ(Play("popover-delete.txt"), 0);
+    const IImage::Ptr open = Picture("popover-delete-1-open.png");
+    const IImage::Ptr deleted = Picture("popover-delete-2-deleted.png");
+    ASSERT_TRUE(open && deleted);
+    EXPECT_TRUE(IsWhite(open->GetPixel(10, 150))) << "the popover's box";
+    EXPECT_GT(Count(*open, 60, 100, 210, 118, IsInk), 40) << "its title";
+    EXPECT_FALSE(IsWhite(deleted->GetPixel(10, 150))) << "the layout's background again";
+    EXPECT_EQ(Count(*deleted, 60, 100, 210, 118, IsInk), 0) << "no title";
+    EXPECT_EQ(ContactText(Copy(), u"Last Name").ToUTF8(), "Oakhollow") << "the first record went";
+}
+
 } // namespace

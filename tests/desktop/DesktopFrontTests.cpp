@@ -148,6 +148,28 @@ TEST_F(DesktopFront, DeleteRecordAsksAndOnlyItsDeleteButtonDeletes) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Oakhollow");
 }
 
+// The window manager's close box pressed while Delete Record's question is
+// up: the question, modal, holds the close back and stays; answered with
+// Escape it deletes nothing, and the close box pressed again ends the
+// program without a fault, the record still there.
+TEST_F(DesktopUnderWindowManager, TheCloseBoxUnderTheDeleteQuestionWaitsForItAndDeletesNothing) {
+    StartProgram();
+    KeysTo(mWindow, "ctrl+e");
+    const Box alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "the question never showed; the program wrote:\n" << Errors();
+    PressCloseBox();
+    Settle();
+    ASSERT_EQ(ShownDialogs().size(), 1u) << "the question went";
+    KeysTo(alert.window, "Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Escape left the question open";
+    Settle();
+    PressCloseBox();
+    const std::optional<int> exit = WaitForExit();
+    ASSERT_TRUE(exit.has_value()) << "the close box did not end the program";
+    EXPECT_EQ(*exit, 0) << Errors();
+    EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
+}
+
 // Whether the screen's top rows are mostly light: the menu bar's face; the
 // sample's layout begins with a dark header.
 bool TopRowsLight(const ScreenPicture& screen) {

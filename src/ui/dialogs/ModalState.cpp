@@ -1,9 +1,11 @@
 #include "ui/dialogs/ModalState.h"
 
 #include "ovengine/ScriptRuntimeBase.h"
+#include "platkit/XSound.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/RunningScript.h"
+#include "win/RunningDialogs.h"
 
 int sDialogModalCount = 0;
 int sSheetModalCount = 0;
@@ -40,4 +42,26 @@ bool IsInModalState() {
     if (IsModalInterfaceUp()) return true;
     const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && (runtime->IsRunning() || runtime->IsPaused());
+}
+
+namespace {
+/// Rounds a close waits for dialogs to unwind before it gives up.
+constexpr int kCloseRoundsUnderDialogs = 8;
+int sCloseRoundsUnderDialogs = 0;
+} // namespace
+
+bool PostponeCloseUnderDialogs(HWND window) {
+    if (GetClassicDialogCount() == 0 && Win::GetRunningDialogCount() == 0) {
+        sCloseRoundsUnderDialogs = 0;
+        return false;
+    }
+    CancelClassicDialogs();
+    Win::CancelRunningDialogs();
+    if (++sCloseRoundsUnderDialogs <= kCloseRoundsUnderDialogs) {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    } else {
+        sCloseRoundsUnderDialogs = 0;
+        XSound::SysBeep(1);
+    }
+    return true;
 }

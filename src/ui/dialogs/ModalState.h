@@ -1,5 +1,7 @@
 #pragma once
 
+#include "win/WinUser.h"
+
 /// How many of each kind of modal window are up. Each run raises its count for as
 /// long as it is up; the counts are only compared with 0, so runs may nest.
 extern int sDialogModalCount;
@@ -28,3 +30,12 @@ bool IsInModalState();
 /// up. A window's input gate asks this one, having let the window a script is
 /// paused in take the user's keys and clicks already.
 bool IsModalInterfaceUp();
+
+/// A window asked to close (a quit, its close box, a run's close) while modal
+/// dialogs run: the code that showed them goes on with its window once they
+/// end, so no window may go now. The dialogs end as cancelled and the close
+/// is posted to `window` again, to come once their loops and their callers
+/// have unwound; a dialog that the cancelled one's caller opens in turn is
+/// cancelled the same way, and after a few such rounds the close is given up
+/// with a beep. True when the close must not go on now (the caller stops).
+bool PostponeCloseUnderDialogs(HWND window);
