@@ -4,6 +4,10 @@
 
 #include "DesktopFixture.h"
 
+#include "viewkit/IImage.h"
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,6 @@ constexpr int kStatusAreaHeight = 55;
 constexpr int kViewMenuX = 103;                    // "View" on the bar
 constexpr int kStatusToolbarItemY = 189;           // its item, from the top of the View menu
 constexpr int kRecordBoxX = 90;                    // the record number, in the status toolbar
-constexpr int kRecordCount[4] = {230, 5, 330, 25}; // "Records 50", from the status area's top
 constexpr int kCustomerSinceX = 160, kCustomerSinceY = 356;
 constexpr int kCustomerSinceBottom = 366;
 constexpr int kCategoryX = 300, kCategoryY = 298;
@@ -48,32 +51,17 @@ protected:
 using BarsUnderWindowManager = WithBars<DesktopUnderWindowManager>;
 using BarsOnTheDesktop = WithBars<DesktopFront>;
 
-// The band of the status area shows the bars as the pictures draw them: the
-// record count's text on the bars' face. The record number typed there shows
-// as it is typed, and Return goes to that record: what is typed into Last Name
-// next lands in the fifth record.
-TEST_F(BarsUnderWindowManager, TheStatusToolbarShowsItsControlsAndGoesToTheRecordTyped) {
+// The record number typed into the status toolbar shows as it is typed, and
+// Return goes to that record: what is typed into Last Name next lands in the
+// fifth record.
+TEST_F(BarsUnderWindowManager, TheStatusToolbarShowsTheRecordNumberTypedAndGoesToThatRecord) {
     const std::string fifth = ContactText(mSolution, u"Last Name", 5).ToUTF8();
     StartProgram();
-    const int band = mOriginY + kMenuBarHeight;
-    const auto countDarkest = [&] {
-        return Screen().Darkest(mOriginX + kRecordCount[0], band + kRecordCount[1],
-                                mOriginX + kRecordCount[2], band + kRecordCount[3]);
-    };
-    // Text is black: the form's dark blue header has none there.
-    ASSERT_GT(countDarkest(), 50) << "the form's header lies where the status area will";
     ShowStatusToolbar();
-    EXPECT_TRUE(WaitFor([&] { return countDarkest() < 50; }, 20s)) << "the record count does not show";
-    // Most of the band is the bars' face, not the window's blank white.
-    const std::vector<uint32_t> strip = Screen().Region(mOriginX, band + 1, mOriginX + 1000, band + 3);
-    const long white = std::count(strip.begin(), strip.end(), 0xFFFFFFu);
-    EXPECT_LT(white, long(strip.size()) / 4)
-        << "the band is blank: " << white << " of " << strip.size() << " white";
-
-    const auto recordBox = [&] {
-        return Screen().Region(mOriginX + kRecordBoxX - 20, band + 6, mOriginX + kRecordBoxX + 20, band + 24);
-    };
-    const std::vector<uint32_t> first = recordBox();
+    const int band = mOriginY + kMenuBarHeight;
+    const int box[4] = {mOriginX + kRecordBoxX - 20, band + 6, mOriginX + kRecordBoxX + 20, band + 24};
+    const auto recordBox = [&] { return Screen().Region(box[0], box[1], box[2], box[3]); };
+    const std::vector<uint32_t> first = SteadyRegion(box[0], box[1], box[2], box[3]);
     ClickIn(kRecordBoxX, kMenuBarHeight + 15);
     Settle();
     Tool("xdotool type --delay 40 5");
@@ -153,6 +141,93 @@ TEST_F(BarsOnTheDesktop, AValueListDropsUnderItsFieldAndARowClickedIsWritten) {
     PressCloseBox();
     ASSERT_TRUE(WaitForExit().has_value()) << "the close box did not end the program";
     EXPECT_EQ(ContactText(mSolution, u"Category").ToUTF8(), "Partner");
+}
+
+// A picture a headless run wrote, as the screen's pixels are read.
+ScreenPicture ReadPicture(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ScreenPicture picture;
+    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    if (!image) return picture;
+    picture.width = image->GetWidth();
+    picture.height = image->GetHeight();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(image->GetPixel(x, y) & 0xFFFFFF);
+    return picture;
+}
+
+// The pixels of a w x h region that differ between the screen at (sx, sy) and
+// the picture at (px, py).
+int Differing(const ScreenPicture& screen, int sx, int sy, const ScreenPicture& picture, int px, int py,
+              int w, int h) {
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += screen.At(sx + x, sy + y) != picture.At(px + x, py + y);
+    return differing;
+}
+
+// The steps of the run script shown-steps.txt, on the desktop and headless
+// with the window at the desktop's size (the bars' face is stretched to the
+// window's height): what the headless pictures show of the status toolbar and
+// of the calendar, the screen shows pixel for pixel. The toolbar's left part is
+// laid out alike however wide the window is; the calendar is compared inside
+// the border its pop-up draws.
+TEST_F(BarsUnderWindowManager, TheStatusToolbarAndACalendarShowAsTheHeadlessPicturesShowThem) {
+    StartProgram();
+    const Box inside = WindowBox(mWindow);
+    std::ofstream(mFolder / "steps.txt")
+        << "resize-window " << inside.width << " " << inside.height - kMenuBarHeight << " after 1000\n"
+        << FileText(fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")) / "shown-steps.txt");
+    fs::create_directories(mFolder / "build");
+    const pid_t headless = fork();
+    if (headless == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("OV_RUN_SCRIPT", (mFolder / "steps.txt").c_str(), 1);
+        setenv("OV_CONFIG_HOME", (mFolder / "headless-config").c_str(), 1);
+        if (!freopen((mFolder / "headless.txt").c_str(), "w", stdout) || chdir(mFolder.c_str()) != 0)
+            _exit(126);
+        const std::string path = (mFolder / "program" / "orvel").string();
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(headless, &status, 0), headless);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(mFolder / "headless.txt");
+    const ScreenPicture toolbar = ReadPicture(mFolder / "build" / "shown-steps-1-toolbar.png");
+    const ScreenPicture calendarPicture = ReadPicture(mFolder / "build" / "shown-steps-2-calendar.png");
+    ASSERT_EQ(toolbar.width, inside.width) << FileText(mFolder / "headless.txt");
+    ASSERT_GT(calendarPicture.width, 0);
+
+    ShowStatusToolbar();
+    const int band = mOriginY + kMenuBarHeight;
+    constexpr int kLeftPart = 540;
+    int differing = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            differing = Differing(Screen(), mOriginX, band, toolbar, 0, 0, kLeftPart, kStatusAreaHeight);
+            return differing == 0;
+        },
+        20s))
+        << differing << " pixels of the status toolbar differ from the picture's";
+
+    ClickIn(kCustomerSinceX, kCustomerSinceY + kStatusAreaHeight);
+    const Box calendar = WaitForPopUp();
+    ASSERT_NE(calendar.window, 0u) << "the calendar never showed";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            differing = Differing(Screen(), calendar.x + 1, calendar.y + 1, calendarPicture,
+                                  calendar.x + 1 - mOriginX, calendar.y + 1 - band, calendar.width - 2,
+                                  calendar.height - 2);
+            return differing == 0;
+        },
+        20s))
+        << differing << " pixels of the calendar differ from the picture's";
+    Tool("xdotool key Escape");
+    EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Escape left the calendar open";
 }
 
 } // namespace
