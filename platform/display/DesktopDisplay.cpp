@@ -11,17 +11,18 @@
 #include "display/DesktopText.h"
 #include "display/InputQueue.h"
 #include "display/KeyTable.h"
+#include "testing/HostState.h"
 #include "win/WinCursor.h"
 #include "win/WinDisplay.h"
 #include "win/WinGdi.h"
 #include "win/WinInputMethod.h"
-#include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
+#include "win/WinKeyboard.h"
 #include "win/WinMenu.h"
+#include "win/WinShellDrop.h"
+#include "win/WinToolTip.h"
 #include "win/WinUser.h"
 #include "win/WinUserExtras.h"
-#include "win/WinShellDrop.h"
-#include "testing/HostState.h"
 
 #include "display/ConnectionWatch.h"
 #include "display/DesktopDialogs.h"
@@ -193,6 +194,8 @@ private:
     static gboolean OnPopUpButton(GtkWidget*, GdkEventButton* event, PopUpWindow* popUp);
     static gboolean OnPopUpMotion(GtkWidget*, GdkEventMotion* event, PopUpWindow* popUp);
     static gboolean FollowFacesLater(gpointer data);
+    static gboolean OnTipDraw(GtkWidget*, cairo_t* cr, DesktopDisplay* self);
+    void FollowToolTip();
     void QueueButton(GdkEventButton* event, HWND target, POINT client);
     void PaintWindow(cairo_t* cr, HWND window, HWND holder);
     void FollowFaces();
@@ -220,6 +223,10 @@ private:
     gint64 mFacesFollowed{0};     // when the faces were last drawn again
     uint64_t mFaceChanges{~0ull}; // the window system's count of changes then
     guint mFollowTimer{0};
+    // The tip shown over a main window, a pop-up of its own that takes no input.
+    GtkWidget* mTipWindow{nullptr};
+    RECT mTipPlaced{};
+    std::vector<uint32_t> mTipPixels;
     gint64 mStart;
     bool mGone{false};
     InputQueue mInput;
@@ -572,8 +579,61 @@ void DesktopDisplay::FollowFaces() {
         it = mPopUps.erase(it);
         gtk_widget_destroy(window);
     }
+    FollowToolTip();
     // Counted after: what drawing the faces asked of the windows changed nothing.
     mFaceChanges = Win::GetFaceChangeCount();
+}
+
+// The tip the program shows for a window of a main window, where the program
+// put it (below the pointer), drawn as the pictures draw it.
+void DesktopDisplay::FollowToolTip() {
+    const Win::ToolTipWindow tip = Win::GetToolTipWindow();
+    HWND root = tip.shown ? tip.tool : nullptr;
+    while (root && GetParent(root))
+        root = GetParent(root);
+    const TopWindow* top = root ? Find(root) : nullptr;
+    const int width = tip.rect.right - tip.rect.left, height = tip.rect.bottom - tip.rect.top;
+    std::vector<uint32_t> pixels;
+    if (!top || !top->shown || IsIconic(root) || !Win::PaintToolTipFace(tip.text, width, height, pixels)) {
+        if (mTipWindow) gtk_widget_hide(mTipWindow);
+        return;
+    }
+    if (!mTipWindow) {
+        mTipWindow = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_widget_set_visual(mTipWindow, DisplayVisual::ScreenVisual(gtk_widget_get_screen(mTipWindow)));
+        gtk_window_set_type_hint(GTK_WINDOW(mTipWindow), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+        GtkWidget* area = gtk_drawing_area_new();
+        g_signal_connect(area, "draw", G_CALLBACK(OnTipDraw), this);
+        gtk_container_add(GTK_CONTAINER(mTipWindow), area);
+        gtk_widget_realize(mTipWindow);
+        // The pointer goes through it to what lies below.
+        cairo_region_t* none = cairo_region_create();
+        gtk_widget_input_shape_combine_region(mTipWindow, none);
+        cairo_region_destroy(none);
+    }
+    gtk_window_set_transient_for(GTK_WINDOW(mTipWindow), GTK_WINDOW(top->window));
+    if (!SameRect(tip.rect, mTipPlaced) || pixels != mTipPixels || !gtk_widget_get_visible(mTipWindow)) {
+        mTipPlaced = tip.rect;
+        mTipPixels = std::move(pixels);
+        gtk_window_move(GTK_WINDOW(mTipWindow), tip.rect.left, tip.rect.top);
+        gtk_widget_set_size_request(gtk_bin_get_child(GTK_BIN(mTipWindow)), width, height);
+        gtk_window_resize(GTK_WINDOW(mTipWindow), width, height);
+        gtk_widget_show_all(mTipWindow);
+        gtk_widget_queue_draw(mTipWindow);
+    }
+}
+
+gboolean DesktopDisplay::OnTipDraw(GtkWidget*, cairo_t* cr, DesktopDisplay* self) {
+    const int width = self->mTipPlaced.right - self->mTipPlaced.left;
+    const int height = self->mTipPlaced.bottom - self->mTipPlaced.top;
+    if (self->mTipPixels.size() != size_t(width) * size_t(height)) return TRUE;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(self->mTipPixels.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    return TRUE;
 }
 
 void DesktopDisplay::FollowWindow(HWND window, HWND holder) {

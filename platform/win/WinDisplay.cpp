@@ -48,8 +48,19 @@ int ChooseSavePath(const std::u16string& title, std::string& path) {
 
 namespace {
 FacePainter sFacePainter = nullptr;
+ToolTipPainter sToolTipPainter = nullptr;
 uint64_t sFaceChanges = 0;
 } // namespace
+
+void SetToolTipPainter(ToolTipPainter painter) {
+    sToolTipPainter = painter;
+}
+
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels) {
+    pixels.clear();
+    return sToolTipPainter && width > 0 && height > 0 && sToolTipPainter(text, width, height, pixels) &&
+           pixels.size() == size_t(width) * size_t(height);
+}
 
 uint64_t GetFaceChangeCount() {
     return sFaceChanges;

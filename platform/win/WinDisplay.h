@@ -176,9 +176,17 @@ using FacePainter = bool (*)(HWND window, int width, int height, RECT& part, std
 void SetFacePainter(FacePainter painter);
 bool PaintWindowFace(HWND window, int width, int height, RECT& part, std::vector<uint32_t>& pixels);
 
+/// Draws a tip's face (its box and its text's lines) as the program shows it
+/// in its pictures, width x height pixels as a face's.
+using ToolTipPainter = bool (*)(const std::u16string& text, int width, int height,
+                                std::vector<uint32_t>& pixels);
+/// The program's painter of tips, installed at start-up; none draws nothing.
+void SetToolTipPainter(ToolTipPainter painter);
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels);
+
 /// Counts the changes to what windows show that their surfaces do not hold: a
 /// window invalidated, retitled, enabled or disabled, shown, hidden, moved or
-/// destroyed, a control's state set. A display showing faces draws them again
+/// destroyed, a control's state set, a tip shown or hidden. A display showing faces draws them again
 /// only after the count moved on.
 uint64_t GetFaceChangeCount();
 void NoteFaceChanged();

@@ -313,20 +313,24 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
     }
 }
 
-// The tip, over everything else, where it stands in the frame.
-void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
-    POINT topLeft{tip.rect.left, tip.rect.top};
-    ScreenToClient(frame, &topLeft);
-    const RECT r{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
-                 topLeft.y + (tip.rect.bottom - tip.rect.top)};
+// A tip's box with a row for each of its lines.
+void DrawToolTipIn(RasterGraphics& g, const std::u16string& text, const RECT& r) {
     Box(g, r, igColor{1.0f, 1.0f, 0.88f, 1});
-    // A row for each of its lines.
-    const std::vector<std::u16string> lines = Win::ToolTipLines(tip.text);
+    const std::vector<std::u16string> lines = Win::ToolTipLines(text);
     const LONG row = (r.bottom - r.top) / LONG(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const LONG top = r.top + LONG(i) * row;
         DrawTextIn(g, lines[i], RECT{r.left, top, r.right, top + row}, kText, false);
     }
+}
+
+// The tip, over everything else, where it stands in the frame.
+void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
+    POINT topLeft{tip.rect.left, tip.rect.top};
+    ScreenToClient(frame, &topLeft);
+    DrawToolTipIn(g, tip.text,
+                  RECT{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
+                       topLeft.y + (tip.rect.bottom - tip.rect.top)});
 }
 
 // The width of a text in a face at a size, by the backend in force.
@@ -766,5 +770,15 @@ bool PaintWindowFace(HWND window, int width, int height, RECT& part, std::vector
         return false;
     const uint32_t* bits = image->GetBits();
     pixels.assign(bits, bits + size_t(image->GetWidth()) * size_t(image->GetHeight()));
+    return true;
+}
+
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels) {
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    if (!image) return false;
+    RasterGraphics g(image.get());
+    DrawToolTipIn(g, text, RECT{0, 0, width, height});
+    const uint32_t* bits = image->GetBits();
+    pixels.assign(bits, bits + size_t(width) * size_t(height));
     return true;
 }

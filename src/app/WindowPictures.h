@@ -16,3 +16,6 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
 /// a drop-down's calendar), drawn alone for a display to present: the window
 /// system's face painter (Win::FacePainter).
 bool PaintWindowFace(HWND window, int width, int height, RECT& part, std::vector<uint32_t>& pixels);
+/// A tip's face, as the pictures show it, for a display to present: the window
+/// system's tip painter (Win::ToolTipPainter).
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels);

@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     igUseProjectFonts();
     igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
-    // A desktop shows the faces the pictures draw for windows without surfaces.
+    // A desktop shows the faces the pictures draw for windows without surfaces, and their tips.
     Win::SetFacePainter(PaintWindowFace);
+    Win::SetToolTipPainter(PaintToolTipFace);
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
     // A desktop front with an accessibility bus hands the windows' trees to it.
     InstallAccessibleSource();

@@ -27,6 +27,9 @@ constexpr int kCustomerSinceX = 160, kCustomerSinceY = 356;
 constexpr int kCustomerSinceBottom = 366;
 constexpr int kCategoryX = 300, kCategoryY = 298;
 constexpr int kFirstNameX = 300, kFirstNameY = 126;
+constexpr int kLayoutsOnTheBarX = 343;      // "Layouts" on the bar
+constexpr int kShowcaseItemY = 136;         // its item, from the top of the Layouts menu
+constexpr int kChartX = 480, kChartY = 205; // the Showcase layout's chart of contacts per city
 
 // The front, with or without a window manager, and what these tests do there.
 template <class Front> class WithBars : public Front {
@@ -46,6 +49,26 @@ protected:
         std::vector<Box> popups;
         if (!this->WaitFor([&] { return (popups = this->ShownPopups()).size() == 1; }, 20s)) return Box{};
         return popups.front();
+    }
+
+    // A click into a field of the form: its drop-down's pop-up.
+    Box OpenDropDown(int x, int y) const {
+        this->ClickIn(x, y);
+        return WaitForPopUp();
+    }
+
+    // Keys that close the drop-down shown.
+    void CloseDropDownWith(const std::string& keys) const {
+        this->Tool("xdotool key --delay 100 " + keys);
+        EXPECT_TRUE(this->WaitFor([&] { return this->ShownPopups().empty(); }))
+            << keys << " left the pop-up open";
+    }
+
+    // The close box, once what was done has arrived; the program ends.
+    void CloseTheProgram() {
+        this->Settle();
+        this->PressCloseBox();
+        ASSERT_TRUE(this->WaitForExit().has_value()) << "the close box did not end the program";
     }
 };
 using BarsUnderWindowManager = WithBars<DesktopUnderWindowManager>;
@@ -72,9 +95,7 @@ TEST_F(BarsUnderWindowManager, TheStatusToolbarShowsTheRecordNumberTypedAndGoesT
     Settle();
     Tool("xdotool type --delay 40 Z");
     Tool("xdotool key Tab");
-    Settle();
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value()) << "the close box did not end the program";
+    CloseTheProgram();
     EXPECT_EQ(ContactText(mSolution, u"Last Name", 5).ToUTF8(), "Z" + fifth);
     EXPECT_EQ(ContactText(mSolution, u"Last Name").ToUTF8(), "Quillfeather");
 }
@@ -85,11 +106,7 @@ TEST_F(BarsUnderWindowManager, TheStatusToolbarShowsTheRecordNumberTypedAndGoesT
 TEST_F(BarsUnderWindowManager, ADateFieldsCalendarShowsUnderItAndItsKeysWriteTheDayShown) {
     const std::string before = ContactText(mSolution, u"Customer Since").ToUTF8();
     StartProgram();
-    const auto openCalendar = [&] {
-        ClickIn(kCustomerSinceX, kCustomerSinceY);
-        return WaitForPopUp();
-    };
-    Box calendar = openCalendar();
+    Box calendar = OpenDropDown(kCustomerSinceX, kCustomerSinceY);
     ASSERT_NE(calendar.window, 0u) << "the calendar never showed";
     EXPECT_NEAR(calendar.y, mOriginY + kCustomerSinceBottom, 6) << "the calendar is not under the field";
     EXPECT_NEAR(calendar.x, mOriginX + kCustomerSinceX - 20, 10);
@@ -97,18 +114,13 @@ TEST_F(BarsUnderWindowManager, ADateFieldsCalendarShowsUnderItAndItsKeysWriteThe
         return Screen().Darkest(calendar.x + 4, calendar.y + 4, calendar.x + calendar.width - 4,
                                 calendar.y + calendar.height - 4) < 100;
     })) << "the calendar's days do not show";
-    Tool("xdotool key Right Escape");
-    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Escape left the calendar open";
+    CloseDropDownWith("Right Escape");
 
     ClickIn(kFirstNameX, kFirstNameY);
     Settle();
-    calendar = openCalendar();
-    ASSERT_NE(calendar.window, 0u) << "the calendar did not show again";
-    Tool("xdotool key --delay 100 Right Return");
-    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Return left the calendar open";
-    Settle();
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value()) << "the close box did not end the program";
+    ASSERT_NE(OpenDropDown(kCustomerSinceX, kCustomerSinceY).window, 0u) << "the calendar did not show again";
+    CloseDropDownWith("Right Return");
+    CloseTheProgram();
     EXPECT_EQ(before, "2015-03-12");
     EXPECT_EQ(ContactText(mSolution, u"Customer Since").ToUTF8(), "2015-03-13");
 }
@@ -117,30 +129,48 @@ TEST_F(BarsUnderWindowManager, ADateFieldsCalendarShowsUnderItAndItsKeysWriteThe
 // changing nothing; opened again, a click on its third row writes Partner.
 TEST_F(BarsOnTheDesktop, AValueListDropsUnderItsFieldAndARowClickedIsWritten) {
     StartProgram();
-    const auto openList = [&] {
-        ClickIn(kCategoryX, kCategoryY);
-        return WaitForPopUp();
-    };
-    Box list = openList();
+    Box list = OpenDropDown(kCategoryX, kCategoryY);
     ASSERT_NE(list.window, 0u) << "the value list never showed";
     EXPECT_TRUE(WaitFor([&] {
         return Screen().Darkest(list.x + 4, list.y + 2, list.x + 80, list.y + list.height - 2) < 100;
     })) << "the list's rows do not show";
-    Tool("xdotool key Down Escape");
-    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Escape left the list open";
+    CloseDropDownWith("Down Escape");
 
     ClickIn(kFirstNameX, kFirstNameY);
     Settle();
-    list = openList();
+    list = OpenDropDown(kCategoryX, kCategoryY);
     ASSERT_NE(list.window, 0u) << "the value list did not show again";
     // Six rows: the four values, then Other... and Edit...
     const int row = list.height / 6;
     ClickAt(list.x + 40, list.y + 2 * row + row / 2);
     ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "the click left the list open";
-    Settle();
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value()) << "the close box did not end the program";
+    CloseTheProgram();
     EXPECT_EQ(ContactText(mSolution, u"Category").ToUTF8(), "Partner");
+}
+
+// Resting on the Showcase layout's chart shows its tip below the pointer, a
+// pop-up of its own with the tip's words; moving off hides it.
+TEST_F(BarsUnderWindowManager, ATipShowsBelowThePointerUntilItMovesOff) {
+    StartProgram();
+    const Box menu = OpenMenu(kLayoutsOnTheBarX);
+    ASSERT_NE(menu.window, 0u) << "the Layouts menu never opened";
+    ClickAt(menu.x + 40, menu.y + kShowcaseItemY);
+    // Off the layout, where nothing has a tip to show.
+    Tool("xdotool mousemove 900 700");
+    Settle();
+    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "the menu stayed open";
+    const int x = mOriginX + kChartX, y = mOriginY + kChartY;
+    Tool("xdotool mousemove " + std::to_string(x - 2) + " " + std::to_string(y - 2) + " mousemove " +
+         std::to_string(x) + " " + std::to_string(y));
+    const Box tip = WaitForPopUp();
+    ASSERT_NE(tip.window, 0u) << "no tip showed";
+    EXPECT_GT(tip.y, y);
+    EXPECT_NEAR(tip.x, x, 4);
+    EXPECT_TRUE(WaitFor([&] {
+        return Screen().Darkest(tip.x, tip.y, tip.x + tip.width, tip.y + tip.height) < 100;
+    })) << "the tip's words do not show";
+    Tool("xdotool mousemove 900 700");
+    EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "the tip stayed";
 }
 
 // A picture a headless run wrote, as the screen's pixels are read.
@@ -214,8 +244,7 @@ TEST_F(BarsUnderWindowManager, TheStatusToolbarAndACalendarShowAsTheHeadlessPict
         20s))
         << differing << " pixels of the status toolbar differ from the picture's";
 
-    ClickIn(kCustomerSinceX, kCustomerSinceY + kStatusAreaHeight);
-    const Box calendar = WaitForPopUp();
+    const Box calendar = OpenDropDown(kCustomerSinceX, kCustomerSinceY + kStatusAreaHeight);
     ASSERT_NE(calendar.window, 0u) << "the calendar never showed";
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -226,8 +255,7 @@ TEST_F(BarsUnderWindowManager, TheStatusToolbarAndACalendarShowAsTheHeadlessPict
         },
         20s))
         << differing << " pixels of the calendar differ from the picture's";
-    Tool("xdotool key Escape");
-    EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "Escape left the calendar open";
+    CloseDropDownWith("Escape");
 }
 
 } // namespace
