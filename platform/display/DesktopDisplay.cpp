@@ -11,17 +11,18 @@
 #include "display/DesktopText.h"
 #include "display/InputQueue.h"
 #include "display/KeyTable.h"
+#include "testing/HostState.h"
 #include "win/WinCursor.h"
 #include "win/WinDisplay.h"
 #include "win/WinGdi.h"
 #include "win/WinInputMethod.h"
-#include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
+#include "win/WinKeyboard.h"
 #include "win/WinMenu.h"
+#include "win/WinShellDrop.h"
+#include "win/WinToolTip.h"
 #include "win/WinUser.h"
 #include "win/WinUserExtras.h"
-#include "win/WinShellDrop.h"
-#include "testing/HostState.h"
 
 #include "display/ConnectionWatch.h"
 #include "display/DesktopDialogs.h"
@@ -104,6 +105,28 @@ struct TopWindow {
     LPARAM icons[2]{};         // the small and big icons the desktop was last given
 };
 
+// A drop-down the program shows over its documents, shown on the desktop as a
+// pop-up window of its own where the drop-down lies: above the main window and
+// anything beside it, never clipped by it.
+struct PopUpWindow {
+    HWND hwnd{nullptr};
+    HWND top{nullptr}; // the top-level window it lies over
+    GtkWidget* window{nullptr};
+    GtkWidget* area{nullptr};
+    RECT placed{}; // where it was put, in the program's screen coordinates
+    bool seen{false};
+};
+
+// The face last drawn of a window that keeps no surface of its own, where it
+// lay then (in the program's screen coordinates), and the window showing it.
+struct Face {
+    HWND holder{nullptr}; // a top-level window or a drop-down
+    RECT window{};        // the window's rectangle
+    RECT rect{};          // the face's, inside it
+    std::vector<uint32_t> pixels;
+    bool seen{false};
+};
+
 // What a menu item's signals need.
 struct ItemData {
     class DesktopDisplay* display;
@@ -178,6 +201,19 @@ private:
     static void LetGoOfModifiers(TopWindow& top);
     static void OnMenuItemActivate(GtkMenuItem*, ItemData* data);
 
+    static gboolean OnPopUpDraw(GtkWidget*, cairo_t* cr, PopUpWindow* popUp);
+    static gboolean OnPopUpButton(GtkWidget*, GdkEventButton* event, PopUpWindow* popUp);
+    static gboolean OnPopUpMotion(GtkWidget*, GdkEventMotion* event, PopUpWindow* popUp);
+    static gboolean FollowFacesLater(gpointer data);
+    static gboolean OnTipDraw(GtkWidget*, cairo_t* cr, DesktopDisplay* self);
+    void FollowToolTip();
+    void QueueButton(GdkEventButton* event, HWND target, POINT client);
+    void PaintWindow(cairo_t* cr, HWND window, HWND holder);
+    void FollowFaces();
+    void FollowWindow(HWND window, HWND holder);
+    void FollowPopUp(HWND dropDown, HWND top);
+    void DamageOnScreen(HWND holder, const RECT& screen);
+
     static bool MayShow(HWND window);
     GtkWindow* ParentFor(HWND owner);
     bool ModalWait(const std::function<bool()>& done, HWND owner);
@@ -188,10 +224,20 @@ private:
     void BuildBar(TopWindow& top);
     void FillMenu(GtkWidget* gtkMenu, HMENU menu, HWND owner, bool bringUpToDate, int depth = 0);
     static HWND MouseTarget(TopWindow& top, double x, double y, POINT& client);
+    static HWND MouseTargetAt(HWND holder, POINT screen, POINT& client);
     static HWND KeyTarget(TopWindow& top);
     void SetPointerShape(TopWindow& top);
 
     std::map<HWND, std::unique_ptr<TopWindow>> mTops;
+    std::map<HWND, std::unique_ptr<PopUpWindow>> mPopUps; // by the drop-down shown
+    std::map<HWND, Face> mFaces;
+    gint64 mFacesFollowed{0};     // when the faces were last drawn again
+    uint64_t mFaceChanges{~0ull}; // the window system's count of changes then
+    guint mFollowTimer{0};
+    // The tip shown over a main window, a pop-up of its own that takes no input.
+    GtkWidget* mTipWindow{nullptr};
+    RECT mTipPlaced{};
+    std::vector<uint32_t> mTipPixels;
     gint64 mStart;
     bool mGone{false};
     InputQueue mInput;
@@ -454,8 +500,19 @@ void DesktopDisplay::TopLevelDestroyed(HWND window) {
 void DesktopDisplay::Damaged(HWND window, const RECT& rect) {
     if (mGone) return;
     HWND topHandle = window;
-    while (HWND parent = GetParent(topHandle))
+    for (;;) {
+        // What lies in a drop-down shows in its pop-up.
+        if (const auto popUp = mPopUps.find(topHandle); popUp != mPopUps.end()) {
+            POINT corner{rect.left, rect.top};
+            MapWindowPoints(window, topHandle, &corner, 1);
+            gtk_widget_queue_draw_area(popUp->second->area, corner.x, corner.y, rect.right - rect.left,
+                                       rect.bottom - rect.top);
+            return;
+        }
+        HWND parent = GetParent(topHandle);
+        if (!parent) break;
         topHandle = parent;
+    }
     TopWindow* top = Find(topHandle);
     if (!top || !top->shown) return;
     POINT corner{rect.left, rect.top};
@@ -464,23 +521,37 @@ void DesktopDisplay::Damaged(HWND window, const RECT& rect) {
     ContentAreaDamaged(top->area);
 }
 
-// Presents the window's surface where it lies in the top-level window, then the
-// windows inside it, bottom first, each clipped to the window it lies in.
-void PaintWindow(cairo_t* cr, HWND window, HWND top) {
-    if (!IsWindowVisible(window)) return;
+// Presents the window's surface, or the face drawn for a window without one,
+// where it lies in the holder (a top-level window or a drop-down's pop-up),
+// then the windows inside it, bottom first, each clipped to the window it
+// lies in. A drop-down inside shows in its own pop-up instead.
+void DesktopDisplay::PaintWindow(cairo_t* cr, HWND window, HWND holder) {
+    if (!IsWindowVisible(window) || (window != holder && Win::IsDropDownWindow(window))) return;
     RECT r{};
     GetWindowRect(window, &r);
     POINT corner{r.left, r.top};
-    ScreenToClient(top, &corner);
+    ScreenToClient(holder, &corner);
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0) return;
     cairo_save(cr);
     cairo_rectangle(cr, corner.x, corner.y, width, height);
     cairo_clip(cr);
     int surfaceWidth = 0, surfaceHeight = 0;
-    if (const uint32_t* pixels = Win::PeekWindowSurface(window, surfaceWidth, surfaceHeight)) {
+    const uint32_t* pixels = Win::PeekWindowSurface(window, surfaceWidth, surfaceHeight);
+    cairo_format_t format = CAIRO_FORMAT_RGB24;
+    if (const auto face = mFaces.find(window);
+        !pixels && face != mFaces.end() && SameRect(face->second.window, r)) {
+        // Drawn with what lies behind it showing through.
+        pixels = face->second.pixels.data();
+        corner.x += face->second.rect.left - r.left;
+        corner.y += face->second.rect.top - r.top;
+        surfaceWidth = face->second.rect.right - face->second.rect.left;
+        surfaceHeight = face->second.rect.bottom - face->second.rect.top;
+        format = CAIRO_FORMAT_ARGB32;
+    }
+    if (pixels) {
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_RGB24, surfaceWidth,
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), format, surfaceWidth,
             surfaceHeight, surfaceWidth * 4);
         cairo_set_source_surface(cr, surface, corner.x, corner.y);
         cairo_paint(cr);
@@ -490,7 +561,7 @@ void PaintWindow(cairo_t* cr, HWND window, HWND top) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        PaintWindow(cr, *it, top);
+        PaintWindow(cr, *it, holder);
     cairo_restore(cr);
 }
 
@@ -498,8 +569,199 @@ gboolean DesktopDisplay::OnDraw(GtkWidget*, cairo_t* cr, TopWindow* top) {
     // What no window drew shows the window colour.
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    if (IsWindow(top->hwnd)) PaintWindow(cr, top->hwnd, top->hwnd);
+    if (IsWindow(top->hwnd)) sDisplay->PaintWindow(cr, top->hwnd, top->hwnd);
     return TRUE;
+}
+
+gboolean DesktopDisplay::OnPopUpDraw(GtkWidget*, cairo_t* cr, PopUpWindow* popUp) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (!IsWindow(popUp->hwnd)) return TRUE;
+    sDisplay->PaintWindow(cr, popUp->hwnd, popUp->hwnd);
+    // Its border, as the pictures draw it.
+    if (GetWindowLongPtrW(popUp->hwnd, GWL_STYLE) & LONG_PTR(WS_BORDER)) {
+        RECT r{};
+        GetWindowRect(popUp->hwnd, &r);
+        cairo_set_source_rgb(cr, 0.62, 0.62, 0.65);
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, 0.5, 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
+        cairo_stroke(cr);
+    }
+    return TRUE;
+}
+
+// The faces of windows without surfaces are drawn again and compared with
+// what was shown: the program says nothing when a control's text or state
+// changes, and a drop-down comes and goes without the desktop's knowing.
+// Drop-downs get their pop-ups here, placed where they lie now.
+void DesktopDisplay::FollowFaces() {
+    mFacesFollowed = g_get_monotonic_time();
+    for (auto& [window, face] : mFaces)
+        face.seen = false;
+    for (auto& [window, popUp] : mPopUps)
+        popUp->seen = false;
+    for (auto& [window, top] : mTops)
+        if (top->shown && IsWindow(window) && !IsIconic(window)) FollowWindow(window, window);
+    for (auto it = mFaces.begin(); it != mFaces.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        DamageOnScreen(it->second.holder, it->second.rect);
+        it = mFaces.erase(it);
+    }
+    for (auto it = mPopUps.begin(); it != mPopUps.end();) {
+        if (it->second->seen) {
+            ++it;
+            continue;
+        }
+        GtkWidget* window = it->second->window;
+        it = mPopUps.erase(it);
+        gtk_widget_destroy(window);
+    }
+    FollowToolTip();
+    // Counted after: what drawing the faces asked of the windows changed nothing.
+    mFaceChanges = Win::GetFaceChangeCount();
+}
+
+// The tip the program shows for a window of a main window, where the program
+// put it (below the pointer), drawn as the pictures draw it.
+void DesktopDisplay::FollowToolTip() {
+    const Win::ToolTipWindow tip = Win::GetToolTipWindow();
+    HWND root = tip.shown ? tip.tool : nullptr;
+    while (root && GetParent(root))
+        root = GetParent(root);
+    const TopWindow* top = root ? Find(root) : nullptr;
+    const int width = tip.rect.right - tip.rect.left, height = tip.rect.bottom - tip.rect.top;
+    std::vector<uint32_t> pixels;
+    if (!top || !top->shown || IsIconic(root) || !Win::PaintToolTipFace(tip.text, width, height, pixels)) {
+        if (mTipWindow) gtk_widget_hide(mTipWindow);
+        return;
+    }
+    if (!mTipWindow) {
+        mTipWindow = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_widget_set_visual(mTipWindow, DisplayVisual::ScreenVisual(gtk_widget_get_screen(mTipWindow)));
+        gtk_window_set_type_hint(GTK_WINDOW(mTipWindow), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+        GtkWidget* area = gtk_drawing_area_new();
+        g_signal_connect(area, "draw", G_CALLBACK(OnTipDraw), this);
+        gtk_container_add(GTK_CONTAINER(mTipWindow), area);
+        gtk_widget_realize(mTipWindow);
+        // The pointer goes through it to what lies below.
+        cairo_region_t* none = cairo_region_create();
+        gtk_widget_input_shape_combine_region(mTipWindow, none);
+        cairo_region_destroy(none);
+    }
+    gtk_window_set_transient_for(GTK_WINDOW(mTipWindow), GTK_WINDOW(top->window));
+    if (!SameRect(tip.rect, mTipPlaced) || pixels != mTipPixels || !gtk_widget_get_visible(mTipWindow)) {
+        mTipPlaced = tip.rect;
+        mTipPixels = std::move(pixels);
+        gtk_window_move(GTK_WINDOW(mTipWindow), tip.rect.left, tip.rect.top);
+        gtk_widget_set_size_request(gtk_bin_get_child(GTK_BIN(mTipWindow)), width, height);
+        gtk_window_resize(GTK_WINDOW(mTipWindow), width, height);
+        gtk_widget_show_all(mTipWindow);
+        gtk_widget_queue_draw(mTipWindow);
+    }
+}
+
+gboolean DesktopDisplay::OnTipDraw(GtkWidget*, cairo_t* cr, DesktopDisplay* self) {
+    const int width = self->mTipPlaced.right - self->mTipPlaced.left;
+    const int height = self->mTipPlaced.bottom - self->mTipPlaced.top;
+    if (self->mTipPixels.size() != size_t(width) * size_t(height)) return TRUE;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(self->mTipPixels.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    return TRUE;
+}
+
+void DesktopDisplay::FollowWindow(HWND window, HWND holder) {
+    if (!IsWindowVisible(window)) return;
+    if (window != holder && Win::IsDropDownWindow(window)) {
+        FollowPopUp(window, holder);
+        holder = window;
+    }
+    int surfaceWidth = 0, surfaceHeight = 0;
+    RECT r{};
+    GetWindowRect(window, &r);
+    RECT part{};
+    std::vector<uint32_t> pixels;
+    if (!Win::PeekWindowSurface(window, surfaceWidth, surfaceHeight) &&
+        Win::PaintWindowFace(window, r.right - r.left, r.bottom - r.top, part, pixels)) {
+        const RECT onScreen{r.left + part.left, r.top + part.top, r.left + part.right, r.top + part.bottom};
+        Face& face = mFaces[window];
+        if (face.holder != holder || !SameRect(face.rect, onScreen) || face.pixels != pixels) {
+            if (face.holder) DamageOnScreen(face.holder, face.rect);
+            DamageOnScreen(holder, onScreen);
+            face.holder = holder;
+            face.rect = onScreen;
+            face.pixels = std::move(pixels);
+        }
+        face.window = r;
+        face.seen = true;
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        FollowWindow(child, holder);
+}
+
+void DesktopDisplay::FollowPopUp(HWND dropDown, HWND top) {
+    std::unique_ptr<PopUpWindow>& slot = mPopUps[dropDown];
+    if (!slot) {
+        slot = std::make_unique<PopUpWindow>();
+        PopUpWindow* p = slot.get();
+        p->hwnd = dropDown;
+        p->top = top;
+        p->window = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_widget_set_visual(p->window, DisplayVisual::ScreenVisual(gtk_widget_get_screen(p->window)));
+        gtk_window_set_type_hint(GTK_WINDOW(p->window), GDK_WINDOW_TYPE_HINT_COMBO);
+        if (TopWindow* holder = Find(top))
+            gtk_window_set_transient_for(GTK_WINDOW(p->window), GTK_WINDOW(holder->window));
+        p->area = gtk_drawing_area_new();
+        gtk_widget_add_events(p->area,
+                              GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+        g_signal_connect(p->area, "draw", G_CALLBACK(OnPopUpDraw), p);
+        g_signal_connect(p->area, "button-press-event", G_CALLBACK(OnPopUpButton), p);
+        g_signal_connect(p->area, "button-release-event", G_CALLBACK(OnPopUpButton), p);
+        g_signal_connect(p->area, "motion-notify-event", G_CALLBACK(OnPopUpMotion), p);
+        gtk_container_add(GTK_CONTAINER(p->window), p->area);
+    }
+    PopUpWindow& popUp = *slot;
+    popUp.seen = true;
+    RECT r{};
+    GetWindowRect(dropDown, &r);
+    if (SameRect(r, popUp.placed) && gtk_widget_get_visible(popUp.window)) return;
+    // It follows the drop-down: the field it drops from moved, or its main window did.
+    popUp.placed = r;
+    const int width = std::max(1, int(r.right - r.left)), height = std::max(1, int(r.bottom - r.top));
+    gtk_window_move(GTK_WINDOW(popUp.window), r.left, r.top);
+    gtk_widget_set_size_request(popUp.area, width, height);
+    gtk_window_resize(GTK_WINDOW(popUp.window), width, height);
+    gtk_widget_show_all(popUp.window);
+    gtk_widget_queue_draw(popUp.area);
+}
+
+// A rectangle of the program's screen where the holder shows it.
+void DesktopDisplay::DamageOnScreen(HWND holder, const RECT& screen) {
+    if (!IsWindow(holder)) return;
+    POINT corner{screen.left, screen.top};
+    ScreenToClient(holder, &corner);
+    const int width = screen.right - screen.left, height = screen.bottom - screen.top;
+    if (const auto popUp = mPopUps.find(holder); popUp != mPopUps.end()) {
+        gtk_widget_queue_draw_area(popUp->second->area, corner.x, corner.y, width, height);
+        return;
+    }
+    if (TopWindow* top = Find(holder); top && top->shown) {
+        gtk_widget_queue_draw_area(top->area, corner.x, corner.y, width, height);
+        ContentAreaDamaged(top->area);
+    }
+}
+
+gboolean DesktopDisplay::FollowFacesLater(gpointer data) {
+    auto* self = static_cast<DesktopDisplay*>(data);
+    self->mFollowTimer = 0;
+    if (!self->mGone) self->FollowFaces();
+    return G_SOURCE_REMOVE;
 }
 
 gboolean DesktopDisplay::OnDelete(GtkWidget*, GdkEvent*, TopWindow* top) {
@@ -586,10 +848,16 @@ void DesktopDisplay::LetGoOfModifiers(TopWindow& top) {
 HWND DesktopDisplay::MouseTarget(TopWindow& top, double x, double y, POINT& client) {
     POINT screen{int(std::floor(x)), int(std::floor(y))};
     ClientToScreen(top.hwnd, &screen);
+    return MouseTargetAt(top.hwnd, screen, client);
+}
+
+// The window of the holder (a top-level window or a drop-down) under a point
+// of the program's screen, or the one holding the mouse.
+HWND DesktopDisplay::MouseTargetAt(HWND holder, POINT screen, POINT& client) {
     HWND target = GetCapture();
     if (!target) {
         target = WindowFromPoint(screen);
-        if (!target || (target != top.hwnd && !IsChild(top.hwnd, target))) target = top.hwnd;
+        if (!target || (target != holder && !IsChild(holder, target))) target = holder;
     }
     client = screen;
     ScreenToClient(target, &client);
@@ -608,6 +876,12 @@ gboolean DesktopDisplay::OnButton(GtkWidget* widget, GdkEventButton* event, TopW
     }
     POINT client{};
     HWND target = MouseTarget(*top, event->x, event->y, client);
+    sDisplay->QueueButton(event, target, client);
+    return TRUE;
+}
+
+void DesktopDisplay::QueueButton(GdkEventButton* event, HWND target, POINT client) {
+    const bool press = event->type == GDK_BUTTON_PRESS;
     // A drawn window (the views' host) takes the keyboard with a press; a
     // control decides itself.
     int surfaceWidth = 0, surfaceHeight = 0;
@@ -629,9 +903,31 @@ gboolean DesktopDisplay::OnButton(GtkWidget* widget, GdkEventButton* event, TopW
         flags = press ? flags | MK_RBUTTON : flags & ~MK_RBUTTON;
         break;
     default:
-        return TRUE;
+        return;
     }
-    sDisplay->Queue(target, message, flags, PointParam(client.x, client.y));
+    Queue(target, message, flags, PointParam(client.x, client.y));
+}
+
+// A pop-up never takes the keyboard from its main window: keys go on to the
+// window of the program that has it (the drop-down's, once clicked).
+gboolean DesktopDisplay::OnPopUpButton(GtkWidget*, GdkEventButton* event, PopUpWindow* popUp) {
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) return TRUE;
+    if (!IsWindow(popUp->hwnd)) return TRUE;
+    const POINT screen{popUp->placed.left + int(std::floor(event->x)),
+                       popUp->placed.top + int(std::floor(event->y))};
+    POINT client{};
+    const HWND target = MouseTargetAt(popUp->hwnd, screen, client);
+    sDisplay->QueueButton(event, target, client);
+    return TRUE;
+}
+
+gboolean DesktopDisplay::OnPopUpMotion(GtkWidget*, GdkEventMotion* event, PopUpWindow* popUp) {
+    if (!IsWindow(popUp->hwnd)) return TRUE;
+    const POINT screen{popUp->placed.left + int(std::floor(event->x)),
+                       popUp->placed.top + int(std::floor(event->y))};
+    POINT client{};
+    const HWND target = MouseTargetAt(popUp->hwnd, screen, client);
+    sDisplay->Queue(target, WM_MOUSEMOVE, MouseFlags(event->state), PointParam(client.x, client.y));
     return TRUE;
 }
 
@@ -1529,6 +1825,18 @@ bool DesktopDisplay::Wait(int64_t timeoutMs) {
     if (mGone) return false;
     // The dialogs shown follow what the program did to their items since.
     mDialogs.Sync();
+    // So do the faces of windows without surfaces and the drop-downs'
+    // pop-ups, once something they show changed, at most every few frames
+    // however often the program waits.
+    constexpr gint64 kFaceInterval = 40 * 1000;
+    const gint64 sinceFaces = g_get_monotonic_time() - mFacesFollowed;
+    if (Win::GetFaceChangeCount() != mFaceChanges && !mFollowTimer) {
+        if (sinceFaces >= kFaceInterval)
+            FollowFaces();
+        else
+            mFollowTimer =
+                g_timeout_add(guint((kFaceInterval - sinceFaces) / 1000 + 1), FollowFacesLater, this);
+    }
     // Input that came while the program waited on something else (a pop-up
     // menu's choice, the clipboard) is the program's at once.
     if (!mInput.IsEmpty()) timeoutMs = 0;

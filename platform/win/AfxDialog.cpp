@@ -364,7 +364,48 @@ DialogItemKind KindOfClass(const WCHAR* className) {
     return DialogItemKind::kStatic;
 }
 
+// The messages that may change what an item shows: its state set, or a
+// person's press, key or typing.
+bool ChangesWhatItemShows(UINT message) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_IME_COMPOSITION:
+    case EM_REPLACESEL:
+    case BM_SETCHECK:
+    case BM_SETIMAGE:
+    case STM_SETIMAGE:
+    case LB_ADDSTRING:
+    case LB_RESETCONTENT:
+    case LB_SETROWIMAGE:
+    case LB_SETCURSEL:
+    case PBM_SETPOS:
+    case TBM_SETPOS:
+    case PBM_SETRANGE32:
+    case TBM_SETRANGEMIN:
+    case TBM_SETRANGEMAX:
+    case UDM_SETRANGE32:
+    case UDM_SETPOS32:
+    case DTM_SETSYSTEMTIME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT ItemWndProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A face drawn of the item (there is no surface) is drawn again after a change.
 LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = ItemWndProcFor(window, message, wParam, lParam);
+    if (ChangesWhatItemShows(message)) Win::NoteFaceChanged();
+    return result;
+}
+
+LRESULT ItemWndProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ItemState* state = StateOf(window);
     if (message == WM_NCCREATE) {
         const auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);

@@ -414,3 +414,14 @@ BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCTW& cs) {
     cs.style |= static_cast<LONG>(WS_CHILD);
     return CFrameWnd::PreCreateWindow(cs);
 }
+
+namespace Win {
+
+// The client numbers its documents from AFX_IDM_FIRST_MDICHILD; whatever else
+// it holds lies over them.
+bool IsDropDownWindow(HWND window) {
+    return ::IsWindow(window) && IsMDIClient(::GetParent(window)) &&
+           static_cast<UINT>(::GetWindowLongPtrW(window, GWLP_ID)) < AFX_IDM_FIRST_MDICHILD;
+}
+
+} // namespace Win

@@ -46,6 +46,45 @@ int ChooseSavePath(const std::u16string& title, std::string& path) {
     return chosen < 0 ? -1 : chosen;
 }
 
+namespace {
+FacePainter sFacePainter = nullptr;
+ToolTipPainter sToolTipPainter = nullptr;
+uint64_t sFaceChanges = 0;
+} // namespace
+
+void SetToolTipPainter(ToolTipPainter painter) {
+    sToolTipPainter = painter;
+}
+
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels) {
+    pixels.clear();
+    return sToolTipPainter && width > 0 && height > 0 && sToolTipPainter(text, width, height, pixels) &&
+           pixels.size() == size_t(width) * size_t(height);
+}
+
+uint64_t GetFaceChangeCount() {
+    return sFaceChanges;
+}
+
+void NoteFaceChanged() {
+    ++sFaceChanges;
+}
+
+void SetFacePainter(FacePainter painter) {
+    sFacePainter = painter;
+}
+
+bool PaintWindowFace(HWND window, int width, int height, RECT& part, std::vector<uint32_t>& pixels) {
+    pixels.clear();
+    part = RECT{};
+    if (!sFacePainter || width <= 0 || height <= 0 || !sFacePainter(window, width, height, part, pixels))
+        return false;
+    // A face lies inside its window and holds a pixel for each of its points.
+    return part.left >= 0 && part.top >= 0 && part.right <= width && part.bottom <= height &&
+           part.right > part.left && part.bottom > part.top &&
+           pixels.size() == size_t(part.right - part.left) * size_t(part.bottom - part.top);
+}
+
 void FollowRealTime() {
     if (!sDisplay) return;
     const int64_t target = sClockAtInstall + sDisplay->GetElapsedMilliseconds();
@@ -69,6 +108,7 @@ HWND TopLevelOf(HWND handle) {
 
 void TellDisplayChanged(HWND handle) {
     if (!sDisplay) return;
+    NoteFaceChanged();
     const Window* w = Find(handle, false);
     if (!w) return;
     if (!w->parent) {
@@ -84,6 +124,7 @@ void TellDisplayChanged(HWND handle) {
 
 void TellDisplayDestroyed(HWND handle) {
     if (!sDisplay) return;
+    NoteFaceChanged();
     const Window* w = Find(handle, false);
     if (w && !w->parent)
         sDisplay->TopLevelDestroyed(handle);

@@ -165,4 +165,34 @@ void FollowRealTime();
 /// settled first. Null (and 0 sizes) for a window never drawn into.
 const uint32_t* PeekWindowSurface(HWND window, int& width, int& height);
 
+/// Draws the face of a window that keeps no surface of its own (a bar over a
+/// document, a control on it, a drop-down's calendar) as the program shows it
+/// in its pictures, for a window of width x height: `part` gets where the face
+/// lies in the window's client area, and `pixels` its pixels, 0xAARRGGBB
+/// premultiplied, rows top first, transparent where the face leaves what lies
+/// behind it. False for a window that has no such face.
+using FacePainter = bool (*)(HWND window, int width, int height, RECT& part, std::vector<uint32_t>& pixels);
+/// The program's painter of faces, installed at start-up; none draws nothing.
+void SetFacePainter(FacePainter painter);
+bool PaintWindowFace(HWND window, int width, int height, RECT& part, std::vector<uint32_t>& pixels);
+
+/// Draws a tip's face (its box and its text's lines) as the program shows it
+/// in its pictures, width x height pixels as a face's.
+using ToolTipPainter = bool (*)(const std::u16string& text, int width, int height,
+                                std::vector<uint32_t>& pixels);
+/// The program's painter of tips, installed at start-up; none draws nothing.
+void SetToolTipPainter(ToolTipPainter painter);
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels);
+
+/// Counts the changes to what windows show that their surfaces do not hold: a
+/// window invalidated, retitled, enabled or disabled, shown, hidden, moved or
+/// destroyed, a control's state set, a tip shown or hidden. A display showing faces draws them again
+/// only after the count moved on.
+uint64_t GetFaceChangeCount();
+void NoteFaceChanged();
+
+/// A window the program shows over its documents as a drop-down (a calendar, a
+/// value list): a child of an MDI client that is none of its documents.
+bool IsDropDownWindow(HWND window);
+
 } // namespace Win

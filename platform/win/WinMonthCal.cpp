@@ -1,5 +1,6 @@
 #include "win/WinMonthCal.h"
 
+#include "win/WinDisplay.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>
@@ -123,7 +124,28 @@ void Notify(HWND window, const MonthCal& cal, int code) {
         SendMessageW(parent, WM_NOTIFY, WPARAM(change.nmhdr.idFrom), reinterpret_cast<LPARAM>(&change));
 }
 
+LRESULT MonthCalProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the calendar shows may change with anything but a question; its face
+// is drawn again then.
 LRESULT MonthCalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = MonthCalProcFor(window, message, wParam, lParam);
+    switch (message) {
+    case MCM_SETCURSEL:
+    case MCM_SETTODAY:
+    case MCM_SETRANGE:
+    case MCM_SETCALID:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+        Win::NoteFaceChanged();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+LRESULT MonthCalProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         MonthCal cal;
         cal.calendar = sUserCalendar;

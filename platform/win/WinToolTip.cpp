@@ -1,5 +1,6 @@
 #include "win/WinToolTip.h"
 
+#include "win/WinDisplay.h"
 #include "win/WinHost.h"
 #include "win/WinUserState.h"
 
@@ -45,6 +46,7 @@ RECT TipRect(const std::u16string& text, POINT topLeft) {
 
 void Hide() {
     Tips& t = State();
+    if (t.window.shown) NoteFaceChanged();
     if (t.timer) KillTimer(nullptr, t.timer);
     t.timer = 0;
     t.restingOn = nullptr;
@@ -64,6 +66,7 @@ void OnRested(HWND, UINT, UINT_PTR id, DWORD) {
     t.window.text = t.restingText;
     t.window.rect = TipRect(t.restingText, POINT{t.restingAt.x, t.restingAt.y + kBelowPointer});
     t.shownFor = t.restingOn;
+    NoteFaceChanged();
 }
 
 // The tool under a pointer message: the window itself, or a child of it that
@@ -183,9 +186,11 @@ void ShowTrackingToolTipAt(HWND owner, const std::u16string& text, POINT screenP
     t.tracking.tool = owner;
     t.tracking.text = text;
     t.tracking.rect = TipRect(text, screenPoint);
+    NoteFaceChanged();
 }
 
 void HideTrackingToolTip() {
+    if (State().tracking.shown) NoteFaceChanged();
     State().tracking = ToolTipWindow{};
 }
 

@@ -4,6 +4,7 @@
 #include "basekit/SecureClear.h"
 #include "testing/HostState.h"
 #include "win/AfxDialog.h"
+#include "win/WinDisplay.h"
 #include "win/WinInputMethod.h"
 #include "win/WinUserExtras.h"
 #include "win/RegistryStore.h"
@@ -829,6 +830,7 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
     Window* w = Find(window);
     if (!w) return FALSE;
+    Win::NoteFaceChanged();
     const RECT client{0, 0, Width(w->rect), Height(w->rect)};
     RECT area = rect ? *rect : client;
     area = RECT{std::max(area.left, client.left), std::max(area.top, client.top),
@@ -858,6 +860,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     const bool wasDisabled = (w->style & WS_DISABLED) != 0;
     if (wasDisabled == !enable) return wasDisabled;
     w->style = enable ? w->style & ~WS_DISABLED : w->style | WS_DISABLED;
+    Win::NoteFaceChanged();
     if (!enable && IsInside(System().focus, window)) System().focus = nullptr;
     SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
@@ -998,6 +1001,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (Window* w = Find(window)) {
             if (w->style & ES_PASSWORD) Quarn::SecureClear(w->title);
             w->title = TextOf(reinterpret_cast<LPCWSTR>(lParam));
+            Win::NoteFaceChanged();
             if (!w->parent) {
                 TellDisplayChanged(window);
             } else if (const Window* parent = Find(w->parent, false);

@@ -15,6 +15,7 @@
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
 #include "win/AfxRowImages.h"
+#include "win/WinDisplay.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 #include "win/WinKeyboard.h"
@@ -312,25 +313,24 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
     }
 }
 
-// One control of a bar where it stands in the frame.
-void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
-    DrawControlAt(g, item, PlaceIn(frame, item));
+// A tip's box with a row for each of its lines.
+void DrawToolTipIn(RasterGraphics& g, const std::u16string& text, const RECT& r) {
+    Box(g, r, igColor{1.0f, 1.0f, 0.88f, 1});
+    const std::vector<std::u16string> lines = Win::ToolTipLines(text);
+    const LONG row = (r.bottom - r.top) / LONG(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LONG top = r.top + LONG(i) * row;
+        DrawTextIn(g, lines[i], RECT{r.left, top, r.right, top + row}, kText, false);
+    }
 }
 
 // The tip, over everything else, where it stands in the frame.
 void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     POINT topLeft{tip.rect.left, tip.rect.top};
     ScreenToClient(frame, &topLeft);
-    const RECT r{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
-                 topLeft.y + (tip.rect.bottom - tip.rect.top)};
-    Box(g, r, igColor{1.0f, 1.0f, 0.88f, 1});
-    // A row for each of its lines.
-    const std::vector<std::u16string> lines = Win::ToolTipLines(tip.text);
-    const LONG row = (r.bottom - r.top) / LONG(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const LONG top = r.top + LONG(i) * row;
-        DrawTextIn(g, lines[i], RECT{r.left, top, r.right, top + row}, kText, false);
-    }
+    DrawToolTipIn(g, tip.text,
+                  RECT{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
+                       topLeft.y + (tip.rect.bottom - tip.rect.top)});
 }
 
 // The width of a text in a face at a size, by the backend in force.
@@ -421,8 +421,7 @@ std::vector<HWND> DropDownsOver(HWND frame) {
     const HWND client = GetParent(frame);
     if (!client) return found;
     for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (child != frame && IsWindowVisible(child) && Win::GetWindowKind(child) != kDocumentWindowKind)
-            found.push_back(child);
+        if (IsWindowVisible(child) && Win::IsDropDownWindow(child)) found.push_back(child);
     return found;
 }
 
@@ -478,6 +477,46 @@ void DrawMonthCalendar(RasterGraphics& g, HWND calendar, POINT at) {
     const std::u16string todayText = u"Today: " + Numeral(view.today.wMonth) + u"/" + Numeral(view.today.wDay) +
                                      u"/" + Numeral(view.today.wYear);
     DrawTextIn(g, todayText, Offset(Layout::Today(), at.x, at.y), kText, false);
+}
+
+// A bar over a document window's views: a dialog inside the document window.
+bool IsBarOverDocument(HWND window) {
+    return window && IsDialog(window) && Win::GetWindowKind(GetParent(window)) == kDocumentWindowKind;
+}
+
+// The part of a window that has a face of its own, in its client
+// coordinates: the whole of a bar over a document, of a control on such a bar
+// or of a drop-down's calendar, and the band of a document window above its
+// views, which its bars stand on. Empty for any other window.
+RECT FacePart(HWND window, LONG width, LONG height) {
+    Win::MonthCalView view;
+    if (Win::GetMonthCalView(window, view) || IsBarOverDocument(window) ||
+        IsBarOverDocument(GetParent(window)))
+        return RECT{0, 0, width, height};
+    if (Win::GetWindowKind(window) == kDocumentWindowKind)
+        if (const HWND host = Win::FindLargestDrawnWindow(window); host && host != window)
+            return RECT{0, 0, width, std::clamp<LONG>(PlaceIn(window, host).top, 0, height)};
+    return RECT{};
+}
+
+// The face of a window that keeps no surface, where it lies in the picture
+// (`r`: the window's place); false for a window without one.
+bool DrawWindowFace(RasterGraphics& g, HWND window, const RECT& r) {
+    const RECT part = FacePart(window, r.right - r.left, r.bottom - r.top);
+    if (part.right <= part.left || part.bottom <= part.top) return false;
+    if (Win::MonthCalView view; Win::GetMonthCalView(window, view)) {
+        DrawMonthCalendar(g, window, POINT{r.left, r.top});
+    } else if (IsBarOverDocument(GetParent(window))) {
+        DrawControlAt(g, window, r);
+    } else {
+        // A bar shows its own face, when it paints one, on the bars' face.
+        g.SetFillColor(kFace);
+        g.FillRect({Quarn::Coord(r.left + part.left), Quarn::Coord(r.top + part.top),
+                    Quarn::Coord(part.right - part.left), Quarn::Coord(part.bottom - part.top)});
+        if (const auto* face = dynamic_cast<const IDrawnControl*>(CWnd::FromHandlePermanent(window)))
+            face->DrawFace(g, r);
+    }
+    return true;
 }
 
 // The modal dialogs up over the program's windows, farthest first: a run that
@@ -680,15 +719,13 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     IImage::Ptr image = IImage::CreateWithSize(width, height);
     if (!image) return written(RasterGraphics::kNoViewError);
     RasterGraphics g(image.get());
-    g.SetFillColor(kFace);
-    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(top)});
+    DrawWindowFace(g, frame, RECT{0, 0, width, height});
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (child == drawn || !IsWindowVisible(child) || !IsDialog(child)) continue;
-        // A bar that paints its own face shows it under its items.
-        if (const auto* face = dynamic_cast<const IDrawnControl*>(CWnd::FromHandlePermanent(child)))
-            face->DrawFace(g, PlaceIn(frame, child));
+        if (child == drawn || !IsWindowVisible(child) || !IsBarOverDocument(child)) continue;
+        // A bar shows its face under its items.
+        DrawWindowFace(g, child, PlaceIn(frame, child));
         for (HWND item = GetWindow(child, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
-            if (IsWindowVisible(item)) DrawControl(g, frame, item);
+            if (IsWindowVisible(item)) DrawWindowFace(g, item, PlaceIn(frame, item));
     }
     uint32_t* bits = image->GetBits();
     for (int y = 0; y < surface.height; ++y)
@@ -703,7 +740,9 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
             POINT at{0, 0};
             ClientToScreen(calendar, &at);
             ScreenToClient(drawn, &at);
-            DrawMonthCalendar(g, calendar, POINT{at.x + std::max<LONG>(host.left, 0), at.y + top});
+            RECT client{};
+            GetClientRect(calendar, &client);
+            DrawWindowFace(g, calendar, Offset(client, at.x + std::max<LONG>(host.left, 0), at.y + top));
         }
         if (!calendars.empty()) continue;
         Overlay overlay;
@@ -720,4 +759,26 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     if (composing) DrawCompositionWindow(g, frame, composition);
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
+}
+
+bool PaintWindowFace(HWND window, int width, int height, RECT& part, std::vector<uint32_t>& pixels) {
+    part = FacePart(window, width, height);
+    IImage::Ptr image = IImage::CreateWithSize(part.right - part.left, part.bottom - part.top);
+    if (!image || image->GetWidth() == 0 || image->GetHeight() == 0) return false;
+    RasterGraphics g(image.get());
+    if (!DrawWindowFace(g, window, RECT{-part.left, -part.top, width - part.left, height - part.top}))
+        return false;
+    const uint32_t* bits = image->GetBits();
+    pixels.assign(bits, bits + size_t(image->GetWidth()) * size_t(image->GetHeight()));
+    return true;
+}
+
+bool PaintToolTipFace(const std::u16string& text, int width, int height, std::vector<uint32_t>& pixels) {
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    if (!image) return false;
+    RasterGraphics g(image.get());
+    DrawToolTipIn(g, text, RECT{0, 0, width, height});
+    const uint32_t* bits = image->GetBits();
+    pixels.assign(bits, bits + size_t(width) * size_t(height));
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "display/DesktopDisplay.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/TextShaping.h"
+#include "win/WinDisplay.h"
 #include "win/WinHost.h"
 #include "win/WinUser.h"
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     igUseProjectFonts();
     igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    // A desktop shows the faces the pictures draw for windows without surfaces, and their tips.
+    Win::SetFacePainter(PaintWindowFace);
+    Win::SetToolTipPainter(PaintToolTipFace);
     Testing::ScriptedUser::SetAccessibleTreeWriter(WriteFrontWindowAccessibleTree);
     // A desktop front with an accessibility bus hands the windows' trees to it.
     InstallAccessibleSource();
