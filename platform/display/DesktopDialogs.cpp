@@ -16,10 +16,10 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
-#include "win/WinComboBox.h"
 #include "win/AfxListDrag.h"
 #include "win/AfxRowChecks.h"
 #include "win/AfxRowImages.h"
+#include "win/WinComboBox.h"
 #include "win/WinGdi.h"
 #include "win/WinMonthCal.h"
 #include "win/WinUserExtras.h"
@@ -410,12 +410,12 @@ void OnDaySelected(GtkCalendar* calendar, Item* item) {
     SendMessageW(item->dialog, WM_NOTIFY, WPARAM(item->id), reinterpret_cast<LPARAM>(&change));
 }
 
-
 // A click on a picture: the item hears it as a click at that point of its
 // picture, which stands at the item's top-left.
 gboolean OnPictureClicked(GtkWidget*, GdkEventButton* event, Item* item) {
     if (event->button != GDK_BUTTON_PRIMARY || item->face->syncing || !IsWindow(item->hwnd)) return FALSE;
-    const LPARAM point = LPARAM((uint32_t(std::lround(event->y)) & 0xFFFF) << 16 | (uint32_t(std::lround(event->x)) & 0xFFFF));
+    const LPARAM point =
+        LPARAM((uint32_t(std::lround(event->y)) & 0xFFFF) << 16 | (uint32_t(std::lround(event->x)) & 0xFFFF));
     item->face->Queue(item->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
     item->face->Queue(item->hwnd, WM_LBUTTONUP, 0, point);
     return TRUE;
@@ -574,12 +574,14 @@ void SyncItem(Face& face, Item& item) {
             gtk_tree_view_enable_model_drag_dest(GTK_TREE_VIEW(item.widget), &rowTarget, 1, GDK_ACTION_MOVE);
             g_signal_connect(item.widget, "drag-drop", G_CALLBACK(OnListRowDrop), &item);
         }
-        if (item.kind == DialogItemKind::kList && !item.checkRows && SendMessageW(item.hwnd, LB_GETCHECKROWS, 0, 0)) {
+        if (item.kind == DialogItemKind::kList && !item.checkRows &&
+            SendMessageW(item.hwnd, LB_GETCHECKROWS, 0, 0)) {
             // The rows' check boxes, before their texts.
             item.checkRows = true;
             GtkCellRenderer* box = gtk_cell_renderer_toggle_new();
             g_signal_connect(box, "toggled", G_CALLBACK(OnRowCheckToggled), &item);
-            gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(item.widget), 0, "", box, "active", 1, nullptr);
+            gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(item.widget), 0, "", box, "active", 1,
+                                                        nullptr);
         }
         if (item.checkRows) {
             std::vector<bool> checks(item.rows.size());

@@ -103,7 +103,8 @@ void NotifyParent(HWND item, UINT code) {
 // one marked WS_GROUP starts; a dialog that marks none has one group.
 void CheckInGroup(HWND radio) {
     std::vector<HWND> radios;
-    for (HWND child = ::GetWindow(::GetParent(radio), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = ::GetWindow(::GetParent(radio), GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT))
         if (GetDialogItemKind(child) == DialogItemKind::kRadio) radios.push_back(child);
     // Handles are never reused and grow as windows are made.
     std::sort(radios.begin(), radios.end(),

@@ -157,7 +157,8 @@ void DrawCheckBox(RasterGraphics& g, const RECT& r, bool checked, const igColor&
     const LONG top = (r.top + r.bottom - kMark) / 2;
     Box(g, RECT{r.left + 2, top, r.left + 2 + kMark, top + kMark}, kWhite);
     if (!checked) return;
-    const Quarn::CoordRect box{Quarn::Coord(r.left + 2), Quarn::Coord(top), Quarn::Coord(kMark), Quarn::Coord(kMark)};
+    const Quarn::CoordRect box{Quarn::Coord(r.left + 2), Quarn::Coord(top), Quarn::Coord(kMark),
+                               Quarn::Coord(kMark)};
     g.SetStrokeColor(ink);
     g.SetStrokeWidth(2);
     g.StrokeLine({box.x + 2.5, box.y + 6}, {box.x + 5, box.y + 9});
@@ -271,8 +272,8 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
             if (checkRows) {
                 // Each row's check box before its text.
                 DrawCheckBox(g, line, SendMessageW(item, LB_GETROWCHECK, WPARAM(row), 0) == BST_CHECKED, ink);
-                DrawRowIn(g, item, row, text, RECT{line.left + 2 + kMark + 1, line.top, line.right, line.bottom}, ink,
-                          enabled);
+                DrawRowIn(g, item, row, text,
+                          RECT{line.left + 2 + kMark + 1, line.top, line.right, line.bottom}, ink, enabled);
                 continue;
             }
             DrawRowIn(g, item, row, text, line, ink, enabled);

@@ -20,13 +20,13 @@ using namespace desktop_test;
 
 // Where the menus and their items lie in the main window's inside.
 constexpr int kFileMenuX = 19, kEditMenuX = 58, kFormatMenuX = 211;
-constexpr int kPreferencesX = 110, kPreferencesY = 316;     // Edit's last item
-constexpr int kFindReplaceX = 110, kFindReplaceY = 265;     // Edit's Find/Replace submenu
-constexpr int kFindReplaceItemX = 320;                      // its first item, beside it
-constexpr int kTextColorX = 250, kTextColorY = 264;         // Format's Text Color...
-constexpr int kOpenX = 60, kOpenY = 37;                     // File's first item
-constexpr int kSaveCopyX = 87, kSaveCopyY = 164;            // File's Save a Copy As...
-constexpr int kSendMailX = 437, kSendMailY = 568;           // Records' last item
+constexpr int kPreferencesX = 110, kPreferencesY = 316; // Edit's last item
+constexpr int kFindReplaceX = 110, kFindReplaceY = 265; // Edit's Find/Replace submenu
+constexpr int kFindReplaceItemX = 320;                  // its first item, beside it
+constexpr int kTextColorX = 250, kTextColorY = 264;     // Format's Text Color...
+constexpr int kOpenX = 60, kOpenY = 37;                 // File's first item
+constexpr int kSaveCopyX = 87, kSaveCopyY = 164;        // File's Save a Copy As...
+constexpr int kSendMailX = 437, kSendMailY = 568;       // Records' last item
 
 class DesktopSheets : public DesktopUnderWindowManager {
 protected:
@@ -83,9 +83,11 @@ TEST_F(DesktopSheets, APreferencesSheetIsKeptByReturnOrOkAndDroppedByCancel) {
         if (confirm == "Return")
             KeysTo(sheet.window, "Return");
         else
-            ClickInDialog(sheet, confirm == "OK" ? kSheetOkX : kSheetCancelX, sheet.height - kSheetButtonsFromBottom);
+            ClickInDialog(sheet, confirm == "OK" ? kSheetOkX : kSheetCancelX,
+                          sheet.height - kSheetButtonsFromBottom);
         ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Preferences stayed";
-        EXPECT_TRUE(WaitFor([&] { return StoredValue("User Name") == c.stored; }, 10s)) << StoredValue("User Name");
+        EXPECT_TRUE(WaitFor([&] { return StoredValue("User Name") == c.stored; }, 10s))
+            << StoredValue("User Name");
     }
 }
 
@@ -108,10 +110,13 @@ TEST_F(DesktopSheets, APlugInsCheckBoxClickedTurnsThePlugInOff) {
     ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Preferences stayed";
     // The stored list names the plug-ins left on (by their identifiers after
     // a "$"): the sample's, OVSM, is not among them.
-    EXPECT_TRUE(WaitFor([&] {
-        const std::string enabled = StoredValue("Enabled");
-        return !enabled.empty() && enabled.find("OVSM") == std::string::npos;
-    }, 10s)) << StoredValue("Enabled");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string enabled = StoredValue("Enabled");
+            return !enabled.empty() && enabled.find("OVSM") == std::string::npos;
+        },
+        10s))
+        << StoredValue("Enabled");
 }
 
 // Sort Records: Descending order chosen and then Ascending again lets
@@ -124,7 +129,8 @@ TEST_F(DesktopSheets, SortRecordsAscendingChosenAfterDescendingSortsAscending) {
     std::vector<std::pair<std::string, uint64_t>> byName;
     for (uint64_t record = 1; record <= 50; ++record)
         byName.emplace_back(ContactText(mSolution, u"Last Name", record).ToUTF8(), record);
-    std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto ada = std::find_if(byName.begin(), byName.end(), [](const auto& p) { return p.second == 1; });
     ASSERT_TRUE(ada != byName.end() && ada + 1 != byName.end());
     const uint64_t next = (ada + 1)->second;
@@ -200,14 +206,15 @@ TEST_F(DesktopSheets, TheWindowBehindFindReplaceShowsTheRecordFindNextFound) {
     constexpr int kFindNextX = 52, kFindNextY = 310;
     StartProgram();
     const auto lastName = [&] {
-        return Screen().Region(mOriginX + kLastNameBox[0], mOriginY + kLastNameBox[1], mOriginX + kLastNameBox[0] + 200,
-                               mOriginY + kLastNameBox[3]);
+        return Screen().Region(mOriginX + kLastNameBox[0], mOriginY + kLastNameBox[1],
+                               mOriginX + kLastNameBox[0] + 200, mOriginY + kLastNameBox[3]);
     };
     const std::vector<uint32_t> before = lastName();
     ASSERT_NE(OpenMenu(kEditMenuX).window, 0u) << "the Edit menu never opened";
     Settle();
     // Along the submenu's row to its first item.
-    Tool("xdotool mousemove " + std::to_string(mOriginX + kFindReplaceX) + " " + std::to_string(mOriginY + kFindReplaceY));
+    Tool("xdotool mousemove " + std::to_string(mOriginX + kFindReplaceX) + " " +
+         std::to_string(mOriginY + kFindReplaceY));
     Settle();
     ClickIn(kFindReplaceItemX, kFindReplaceY);
     std::vector<unsigned long> seen;
@@ -216,7 +223,8 @@ TEST_F(DesktopSheets, TheWindowBehindFindReplaceShowsTheRecordFindNextFound) {
     Settle();
     Tool("xdotool type --delay 30 fair");
     ClickInDialog(find, kFindNextX, kFindNextY);
-    EXPECT_TRUE(WaitFor([&] { return lastName() != before; }, 15s)) << "the window behind still shows the first record";
+    EXPECT_TRUE(WaitFor([&] { return lastName() != before; }, 15s))
+        << "the window behind still shows the first record";
     EXPECT_EQ(ShownDialogs().size(), 1u) << "Find/Replace went";
 }
 
@@ -247,7 +255,8 @@ TEST_F(DesktopSheets, TheOpenChooserOffersEachKindOfFileOpenReads) {
     // The type list at the chooser's bottom right.
     ClickInDialog(chooser, chooser.width - kTypeListFromRight, chooser.height - kTypeListFromBottom);
     std::vector<Box> popups;
-    ASSERT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); }, 15s)) << "the type list never opened";
+    ASSERT_TRUE(WaitFor([&] { return !(popups = ShownPopups()).empty(); }, 15s))
+        << "the type list never opened";
     Settle();
     popups = ShownPopups();
     ASSERT_FALSE(popups.empty());
@@ -262,7 +271,8 @@ TEST_F(DesktopSheets, TheOpenChooserOffersEachKindOfFileOpenReads) {
 TEST_F(DesktopSheets, SendMailsMessageKeepsTheLinesTypedIntoIt) {
     // Send Mail's items from its corner, and SMTP Options' encryption and OK.
     constexpr int kSmtpRadioX = 34, kSmtpRadioY = 58, kSmtpOptionsX = 70, kSmtpOptionsY = 95;
-    constexpr int kToX = 260, kToY = 127, kMessageX = 260, kMessageY = 270, kSendFromRight = 143, kSendFromBottom = 26;
+    constexpr int kToX = 260, kToY = 127, kMessageX = 260, kMessageY = 270, kSendFromRight = 143,
+                  kSendFromBottom = 26;
     constexpr int kEncryptionX = 268, kEncryptionY = 113, kSmtpOkX = 277, kSmtpOkY = 294;
     SmtpSink sink;
     ASSERT_TRUE(sink.IsRunning());
@@ -306,7 +316,8 @@ TEST_F(DesktopSheets, SendMailsMessageKeepsTheLinesTypedIntoIt) {
     ASSERT_TRUE(message.has_value()) << "no mail came; the program wrote:\n" << Errors();
     EXPECT_NE(message->find("First line"), std::string::npos) << *message;
     EXPECT_NE(message->find("Second line"), std::string::npos) << *message;
-    EXPECT_EQ(message->find("First lineSecond line"), std::string::npos) << "the lines ran together: " << *message;
+    EXPECT_EQ(message->find("First lineSecond line"), std::string::npos)
+        << "the lines ran together: " << *message;
 }
 
 } // namespace

@@ -282,11 +282,13 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
         if (message != WM_LBUTTONUP || !::IsWindowEnabled(m_hWnd)) return result;
-        const int32_t row = mItems.RowAt(mSection, int(int16_t(LOWORD(lParam))), int(int16_t(HIWORD(lParam))));
+        const int32_t row =
+            mItems.RowAt(mSection, int(int16_t(LOWORD(lParam))), int(int16_t(HIWORD(lParam))));
         HWND dialog = ::GetParent(m_hWnd);
         HWND list = ::GetDlgItem(dialog, ColourPickerItems::kSwatchItem);
         if (row < 0 || !list || ::SendMessageW(list, LB_SETCURSEL, WPARAM(row), 0) != row) return result;
-        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(UINT(ColourPickerItems::kSwatchItem), kSelectionChanged),
+        ::SendMessageW(dialog, WM_COMMAND,
+                       MAKEWPARAM(UINT(ColourPickerItems::kSwatchItem), kSelectionChanged),
                        reinterpret_cast<LPARAM>(list));
         return result;
     }
