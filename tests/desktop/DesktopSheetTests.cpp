@@ -155,15 +155,7 @@ TEST_F(DesktopSheets, SortRecordsAscendingChosenAfterDescendingSortsAscending) {
     KeysTo(sort.window, "Return");
     ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Sort Records stayed";
     Settle();
-    KeysTo(mWindow, "ctrl+Down");
-    Settle();
-    ClickIn(kLastNameX, kFirstNameY);
-    Settle();
-    Tool("xdotool type --delay 30 Sorted");
-    Tool("xdotool key Tab");
-    Settle();
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value());
+    MarkTheNextRecordAndClose();
     EXPECT_EQ(ContactText(mSolution, u"First Name", next).ToUTF8(), "Sorted" + nextFirstName);
 }
 
