@@ -16,15 +16,18 @@
 #include "platkit/XDialogLayout.h"
 #include "platkit/XText.h"
 #include "win/AfxDialog.h"
-#include "win/WinComboBox.h"
 #include "win/AfxListDrag.h"
+#include "win/AfxRowChecks.h"
 #include "win/AfxRowImages.h"
+#include "win/WinComboBox.h"
 #include "win/WinGdi.h"
 #include "win/WinMonthCal.h"
 #include "win/WinUserExtras.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +134,8 @@ struct Item {
     int position{INT32_MIN};
     int kindShown{-1};          // a button's kind: the default one is marked
     bool dragRows{false};       // a list whose rows the user may drag into another order
+    bool checkRows{false};      // a list whose rows carry check boxes
+    std::vector<bool> rowChecks;
     GtkWidget* calendar{nullptr}; // a date picker's, in the pop-over its button opens
     SYSTEMTIME day{};
     LRESULT image{0};
@@ -277,6 +282,18 @@ void OnListSelection(GtkTreeSelection* selection, Item* item) {
     if (row >= 0) PickRow(item, row);
 }
 
+// A row's check box clicked: the list flips it and tells the dialog; the
+// box shows what the list then holds.
+void OnRowCheckToggled(GtkCellRendererToggle*, gchar* path, Item* item) {
+    if (item->face->syncing || !IsWindow(item->hwnd) || !path) return;
+    const int row = std::atoi(path);
+    if (row < 0 || row >= int(item->rows.size())) return;
+    // The click selects the row too, as the list's own answer does: the
+    // toolkit's selecting it after this is no second pick.
+    item->selection = row;
+    item->face->Queue(item->hwnd, LB_CLICKROWCHECK, WPARAM(row), 0);
+}
+
 // A row double-clicked (or Return on it): picked, then the dialog hears of
 // the double click.
 void OnListRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, Item* item) {
@@ -393,6 +410,16 @@ void OnDaySelected(GtkCalendar* calendar, Item* item) {
     SendMessageW(item->dialog, WM_NOTIFY, WPARAM(item->id), reinterpret_cast<LPARAM>(&change));
 }
 
+// A click on a picture: the item hears it as a click at that point of its
+// picture, which stands at the item's top-left.
+gboolean OnPictureClicked(GtkWidget*, GdkEventButton* event, Item* item) {
+    if (event->button != GDK_BUTTON_PRIMARY || item->face->syncing || !IsWindow(item->hwnd)) return FALSE;
+    const LPARAM point =
+        LPARAM((uint32_t(std::lround(event->y)) & 0xFFFF) << 16 | (uint32_t(std::lround(event->x)) & 0xFFFF));
+    item->face->Queue(item->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    item->face->Queue(item->hwnd, WM_LBUTTONUP, 0, point);
+    return TRUE;
+}
 
 // The keyboard moved to an item: the dialog's own focus follows, so that
 // what it checks when the keyboard leaves an item runs.
@@ -546,6 +573,29 @@ void SyncItem(Face& face, Item& item) {
                                                    GDK_ACTION_MOVE);
             gtk_tree_view_enable_model_drag_dest(GTK_TREE_VIEW(item.widget), &rowTarget, 1, GDK_ACTION_MOVE);
             g_signal_connect(item.widget, "drag-drop", G_CALLBACK(OnListRowDrop), &item);
+        }
+        if (item.kind == DialogItemKind::kList && !item.checkRows &&
+            SendMessageW(item.hwnd, LB_GETCHECKROWS, 0, 0)) {
+            // The rows' check boxes, before their texts.
+            item.checkRows = true;
+            GtkCellRenderer* box = gtk_cell_renderer_toggle_new();
+            g_signal_connect(box, "toggled", G_CALLBACK(OnRowCheckToggled), &item);
+            gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(item.widget), 0, "", box, "active", 1,
+                                                        nullptr);
+        }
+        if (item.checkRows) {
+            std::vector<bool> checks(item.rows.size());
+            for (size_t i = 0; i < checks.size(); ++i)
+                checks[i] = SendMessageW(item.hwnd, LB_GETROWCHECK, WPARAM(i), 0) == BST_CHECKED;
+            if (newRows || checks != item.rowChecks) {
+                item.rowChecks = std::move(checks);
+                GtkTreeIter iter;
+                bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(item.store), &iter);
+                for (size_t i = 0; more && i < item.rowChecks.size(); ++i) {
+                    gtk_list_store_set(item.store, &iter, 1, gboolean(item.rowChecks[i]), -1);
+                    more = gtk_tree_model_iter_next(GTK_TREE_MODEL(item.store), &iter);
+                }
+            }
         }
         if (selection == item.selection) break;
         item.selection = selection;
@@ -777,7 +827,8 @@ GtkWidget* MakeWidget(Item& item) {
         }
         break;
     case DialogItemKind::kList: {
-        item.store = gtk_list_store_new(1, G_TYPE_STRING);
+        // A row's text, and its check box's state where the rows have them.
+        item.store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_BOOLEAN);
         widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(item.store));
         g_object_unref(item.store);
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(widget), FALSE);
@@ -827,7 +878,10 @@ GtkWidget* MakeWidget(Item& item) {
         break;
     }
     case DialogItemKind::kPicture:
+        // Its picture from the item's top-left, as the program lays it out.
         widget = gtk_image_new();
+        gtk_widget_set_halign(widget, GTK_ALIGN_START);
+        gtk_widget_set_valign(widget, GTK_ALIGN_START);
         break;
     case DialogItemKind::kProgress:
         widget = gtk_progress_bar_new();
@@ -846,6 +900,13 @@ GtkWidget* MakeWidget(Item& item) {
         item.outer = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(item.outer), GTK_SHADOW_IN);
         gtk_container_add(GTK_CONTAINER(item.outer), widget);
+    }
+    if (item.kind == DialogItemKind::kPicture) {
+        // A picture takes clicks, which its dialog may read (a swatch picked).
+        item.outer = gtk_event_box_new();
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(item.outer), FALSE);
+        gtk_container_add(GTK_CONTAINER(item.outer), widget);
+        g_signal_connect(item.outer, "button-release-event", G_CALLBACK(OnPictureClicked), &item);
     }
     if (gtk_widget_get_can_focus(widget)) g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), &item);
     return item.outer;

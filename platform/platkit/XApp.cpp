@@ -44,10 +44,14 @@ XApp::~XApp() {
 
 BOOL XApp::PumpMessage() {
     const BOOL result = CWXApp::PumpMessage();
+    AfterMessage();
+    return result;
+}
+
+void XApp::AfterMessage() {
     Viewkit::DeliverPostedMessages();
     Viewkit::DeliverDueTimers();
     Viewkit::ForceFlushAutoReleasedViews();
-    return result;
 }
 
 BOOL XApp::OnIdle(LONG lCount) {

@@ -24,6 +24,8 @@ public:
     /// One turn of the one pump, in its fixed order: the next posted message, then
     /// the view system's due messages and timers, then its autorelease flush.
     BOOL PumpMessage() override;
+    /// The view system's due messages and timers, then its autorelease flush.
+    void AfterMessage() override;
 
     XRegistry& GetRegistry() { return XGetAppRegistry(); }
     /// The application's name in the registry's key paths.

@@ -23,6 +23,10 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     /// Takes one message (waiting for it) and dispatches it; FALSE on WM_QUIT.
     virtual BOOL PumpMessage();
+    /// What the layers above do after each message besides dispatching it (their
+    /// own posted messages and timers); a dialog's own message loop does it too,
+    /// so that the windows behind the dialog go on drawing. Nothing here.
+    virtual void AfterMessage() {}
     /// Count 0 wants more idle time; from count 1 on, temporary window objects
     /// are freed and no more idle time is wanted.
     virtual BOOL OnIdle(LONG lCount);

@@ -1,4 +1,6 @@
 #include "win/AfxDialog.h"
+#include "win/AfxApp.h"
+#include "win/AfxRowChecks.h"
 #include "win/AfxRowImages.h"
 #include "win/RunningDialogs.h"
 #include "win/WinInputMethod.h"
@@ -57,6 +59,9 @@ struct ItemState {
     std::vector<std::u16string> rows;
     // The rows' pictures, the caller's; rows past the end have none.
     std::vector<LRESULT> rowImages;
+    // Whether the rows carry check boxes, and the rows checked; rows past the end are not.
+    bool checkRows{false};
+    std::vector<bool> rowChecks;
     int selection{LB_ERR};
     // A drop-down list's selection field and row heights, and its dropped list's.
     int fieldHeight{0};
@@ -91,6 +96,30 @@ std::u16string WindowText(HWND window) {
 void NotifyParent(HWND item, UINT code) {
     const auto id = static_cast<UINT>(::GetWindowLongPtrW(item, GWLP_ID));
     ::SendMessageW(::GetParent(item), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item));
+}
+
+// A radio button chosen: the others of its group are let go. A group is a
+// run of the dialog's radio buttons, in the order they were made, that the
+// one marked WS_GROUP starts; a dialog that marks none has one group.
+void CheckInGroup(HWND radio) {
+    std::vector<HWND> radios;
+    for (HWND child = ::GetWindow(::GetParent(radio), GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+        if (GetDialogItemKind(child) == DialogItemKind::kRadio) radios.push_back(child);
+    // Handles are never reused and grow as windows are made.
+    std::sort(radios.begin(), radios.end(),
+              [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+    const auto startsGroup = [](HWND item) { return (::GetWindowLongPtrW(item, GWL_STYLE) & WS_GROUP) != 0; };
+    const auto at = std::find(radios.begin(), radios.end(), radio);
+    if (at == radios.end()) return;
+    auto first = at;
+    while (first != radios.begin() && !startsGroup(*first))
+        --first;
+    auto last = at + 1;
+    while (last != radios.end() && !startsGroup(*last))
+        ++last;
+    for (auto it = first; it != last; ++it)
+        ::SendMessageW(*it, BM_SETCHECK, *it == radio ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void SetEditText(HWND item, const std::u16string& text) {
@@ -442,7 +471,7 @@ LRESULT ItemWndProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (!button || !::IsWindowEnabled(window)) return 0;
         if (state->kind == DialogItemKind::kCheckBox)
             state->check = state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-        if (state->kind == DialogItemKind::kRadio) state->check = BST_CHECKED;
+        if (state->kind == DialogItemKind::kRadio) CheckInGroup(window);
         NotifyParent(window, BN_CLICKED);
         return 0;
     }
@@ -467,6 +496,7 @@ LRESULT ItemWndProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case LB_RESETCONTENT:
         state->rows.clear();
         state->rowImages.clear();
+        state->rowChecks.clear();
         state->selection = LB_ERR;
         return 0;
     case LB_SETROWIMAGE:
@@ -476,6 +506,28 @@ LRESULT ItemWndProcFor(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case LB_GETROWIMAGE:
         return wParam < state->rowImages.size() ? state->rowImages[wParam] : 0;
+    case LB_SETCHECKROWS:
+        state->checkRows = wParam != 0;
+        return 0;
+    case LB_GETCHECKROWS:
+        return state->checkRows ? TRUE : FALSE;
+    case LB_SETROWCHECK:
+        if (wParam >= state->rows.size()) return LB_ERR;
+        if (state->rowChecks.size() <= wParam) state->rowChecks.resize(state->rows.size(), false);
+        state->rowChecks[wParam] = lParam == BST_CHECKED;
+        return 0;
+    case LB_GETROWCHECK:
+        if (wParam >= state->rows.size()) return LB_ERR;
+        return wParam < state->rowChecks.size() && state->rowChecks[wParam] ? BST_CHECKED : BST_UNCHECKED;
+    case LB_CLICKROWCHECK: {
+        // A click on the box: the row is the one the user is at, and its box flips.
+        if (!state->checkRows || wParam >= state->rows.size() || !::IsWindowEnabled(window)) return LB_ERR;
+        state->selection = static_cast<int>(wParam);
+        if (state->rowChecks.size() <= wParam) state->rowChecks.resize(state->rows.size(), false);
+        state->rowChecks[wParam] = !state->rowChecks[wParam];
+        NotifyParent(window, LBN_ROWCHECKED);
+        return 0;
+    }
     case LB_GETCOUNT:
         return static_cast<LRESULT>(state->rows.size());
     case LB_SETCURSEL: {
@@ -954,8 +1006,14 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
         const int64_t number = text ? 0 : std::get<int64_t>(v.value);
         switch (kind) {
         case DialogItemKind::kCheckBox:
-        case DialogItemKind::kRadio:
             dialog.CheckDlgButton(v.item, static_cast<int>(number));
+            break;
+        case DialogItemKind::kRadio:
+            // Chosen, as a click chooses it: the others of its group are let go.
+            if (number != 0)
+                CheckInGroup(item->m_hWnd);
+            else
+                dialog.CheckDlgButton(v.item, 0);
             break;
         case DialogItemKind::kSpin:
             if (text) break;
@@ -1047,6 +1105,11 @@ struct RunningDialog {
 // The user left the dialog up (answer 0): it waits for messages, which carry
 // the user's next steps, until something ends it; when nothing is left that
 // could, it ends as cancelled and a quit request stays for the main loop.
+// The application's own work after a message, as its message loop does it.
+void AfterDialogMessage() {
+    if (CWinApp* app = AfxGetApp()) app->AfterMessage();
+}
+
 void WaitWhileUp(CDialog& dialog) {
     while (!dialog.IsEnded()) {
         MSG msg;
@@ -1065,6 +1128,7 @@ void WaitWhileUp(CDialog& dialog) {
         if (dialog.PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        AfterDialogMessage();
     }
 }
 
@@ -1083,6 +1147,7 @@ void RunOnDesktop(CDialog& dialog, HWND owner) {
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        AfterDialogMessage();
     }
     if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
 }
@@ -1316,8 +1381,10 @@ int CPropertySheet::DoModal() {
     SheetFrame frame(*this);
     if (!frame.CreateDialogWindow(owner)) return -1;
     frame.SetWindowText(m_strCaption.c_str());
-    frame.AddItem(DialogItemKind::kDefaultButton, IDOK, u"OK");
-    frame.AddItem(DialogItemKind::kButton, IDCANCEL, u"Cancel");
+    // The sheet's own buttons show below its pages: what is set there is kept
+    // or dropped with them (Return presses OK, Escape Cancel).
+    frame.AddItem(DialogItemKind::kDefaultButton, IDOK, u"OK", WS_VISIBLE);
+    frame.AddItem(DialogItemKind::kButton, IDCANCEL, u"Cancel", WS_VISIBLE);
     m_pFrame = &frame;
     m_nActive = -1;
     for (CPropertyPage* page : m_pages)

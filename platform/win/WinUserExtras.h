@@ -8,6 +8,8 @@
 constexpr int VK_APPS = 0x5D;
 /// The last of the key messages (WM_KEYDOWN to WM_SYSDEADCHAR).
 constexpr UINT WM_SYSDEADCHAR = 0x0107;
+/// A dialog item's style: it starts a group (of radio buttons) of its own.
+constexpr DWORD WS_GROUP = 0x00020000;
 
 /// Whether `window` lies inside `parent`: a child, a child's child, and so on.
 BOOL IsChild(HWND parent, HWND window);

@@ -15,6 +15,7 @@
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
+#include "win/AfxRowChecks.h"
 #include "win/WinLocale.h"
 
 #include <algorithm>
@@ -364,7 +365,15 @@ public:
         const int id = int(LOWORD(wParam));
         const UINT code = HIWORD(wParam);
         if (id == kList && code == kSelectionChanged) {
-            ListChanged();
+            ListChanged(true);
+            return TRUE;
+        }
+        if (id == kList && code == LBN_ROWCHECKED) {
+            // A row's check box clicked: the rows take what their boxes show.
+            if (CWnd* list = GetDlgItem(kList))
+                for (size_t i = 0; i < mRows.size(); ++i)
+                    mRows[i].checked = list->SendMessage(LB_GETROWCHECK, i, 0) == BST_CHECKED;
+            ListChanged(false);
             return TRUE;
         }
         if ((id == kConfigure && code == BN_CLICKED) || (id == kList && code == kDoubleClicked)) {
@@ -386,30 +395,25 @@ public:
     }
 
 private:
-    // A row shows its check box as a mark before the name; picking the row that
-    // is selected already is a click on its check box.
-    static unistring RowText(const unistring& name, bool checked) {
-        return unistring(checked ? u"[x] " : u"[ ] ") + name;
-    }
-
+    // Each row has its check box, checked while its plug-in is on.
     void FillList() {
         CWnd* list = GetDlgItem(kList);
         if (!list) return;
-        list->SendMessage(LB_RESETCONTENT, 0, 0);
+        list->SendMessage(LB_SETCHECKROWS, TRUE, 0);
         mRows.clear();
         const PlugInList& plugIns = GetPlugInList();
-        for (size_t i = 0; i < plugIns.Count(); ++i) {
-            if (plugIns.GetHiddenLevel(i) >= 1) continue;
-            mRows.push_back({i, plugIns.IsEnabled(i)});
-            AddItemRow(kList, RowText(plugIns.GetName(i), plugIns.IsEnabled(i)));
-        }
+        for (size_t i = 0; i < plugIns.Count(); ++i)
+            if (plugIns.GetHiddenLevel(i) < 1) mRows.push_back({i, plugIns.IsEnabled(i)});
         mSelected = -1;
+        ShowRows();
     }
 
-    void ListChanged() {
+    // Picking the row that is selected already is a click on its check box
+    // (`repeatFlips`), for a user who has only the rows to pick.
+    void ListChanged(bool repeatFlips) {
         PlugInList& plugIns = GetPlugInList();
         const int selected = GetItemSelection(kList);
-        if (selected >= 0 && selected == mSelected && size_t(selected) < mRows.size())
+        if (repeatFlips && selected >= 0 && selected == mSelected && size_t(selected) < mRows.size())
             mRows[size_t(selected)].checked = !mRows[size_t(selected)].checked;
         mSelected = selected;
         // Every row's plug-in takes its row's state at once; one that refuses
@@ -432,8 +436,10 @@ private:
         if (!list) return;
         const PlugInList& plugIns = GetPlugInList();
         list->SendMessage(LB_RESETCONTENT, 0, 0);
-        for (const Row& row : mRows)
-            AddItemRow(kList, RowText(plugIns.GetName(row.index), row.checked));
+        for (size_t i = 0; i < mRows.size(); ++i) {
+            AddItemRow(kList, plugIns.GetName(mRows[i].index));
+            list->SendMessage(LB_SETROWCHECK, i, mRows[i].checked ? BST_CHECKED : BST_UNCHECKED);
+        }
         if (mSelected >= 0) SetItemSelection(kList, mSelected);
     }
 

@@ -14,6 +14,7 @@
 #include "viewkit/TextShaping.h"
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
+#include "win/AfxRowChecks.h"
 #include "win/AfxRowImages.h"
 #include "win/WinDisplay.h"
 #include "win/WinGdi.h"
@@ -150,11 +151,25 @@ void DrawRowIn(RasterGraphics& g, HWND item, LRESULT row, const std::u16string& 
     DrawTextIn(g, text, RECT{r.left + 5 + image->GetWidth(), r.top, r.right, r.bottom}, ink, false);
 }
 
+constexpr LONG kMark = 12;
+
+// A check box's square at the left of `r`, its mark in it when checked.
+void DrawCheckBox(RasterGraphics& g, const RECT& r, bool checked, const igColor& ink) {
+    const LONG top = (r.top + r.bottom - kMark) / 2;
+    Box(g, RECT{r.left + 2, top, r.left + 2 + kMark, top + kMark}, kWhite);
+    if (!checked) return;
+    const Quarn::CoordRect box{Quarn::Coord(r.left + 2), Quarn::Coord(top), Quarn::Coord(kMark),
+                               Quarn::Coord(kMark)};
+    g.SetStrokeColor(ink);
+    g.SetStrokeWidth(2);
+    g.StrokeLine({box.x + 2.5, box.y + 6}, {box.x + 5, box.y + 9});
+    g.StrokeLine({box.x + 5, box.y + 9}, {box.x + 9.5, box.y + 3});
+}
+
 // One control of a bar or a dialog, as the user sees it, where it lies in the picture.
 // A dialog's check box or radio button: its box (round for a radio) before
 // the caption, marked when it stands checked.
 void DrawCheckMarkItem(RasterGraphics& g, HWND item, const RECT& r, const igColor& ink, bool radio) {
-    constexpr LONG kMark = 12;
     const LONG top = (r.top + r.bottom - kMark) / 2;
     const Quarn::CoordRect box{Quarn::Coord(r.left + 2), Quarn::Coord(top), Quarn::Coord(kMark), Quarn::Coord(kMark)};
     const bool checked = SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -175,13 +190,7 @@ void DrawCheckMarkItem(RasterGraphics& g, HWND item, const RECT& r, const igColo
             g.FillPath();
         }
     } else {
-        Box(g, RECT{r.left + 2, top, r.left + 2 + kMark, top + kMark}, kWhite);
-        if (checked) {
-            g.SetStrokeColor(ink);
-            g.SetStrokeWidth(2);
-            g.StrokeLine({box.x + 2.5, box.y + 6}, {box.x + 5, box.y + 9});
-            g.StrokeLine({box.x + 5, box.y + 9}, {box.x + 9.5, box.y + 3});
-        }
+        DrawCheckBox(g, r, checked, ink);
     }
     DrawTextIn(g, TextOf(item), RECT{r.left + 2 + kMark + 3, r.top, r.right, r.bottom}, ink, false);
 }
@@ -248,6 +257,7 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
         }
         const auto count = SendMessageW(item, LB_GETCOUNT, 0, 0);
         const auto chosen = SendMessageW(item, LB_GETCURSEL, 0, 0);
+        const bool checkRows = SendMessageW(item, LB_GETCHECKROWS, 0, 0) != FALSE;
         const LONG rowHeight = LONG(kControlFontSize * 1.5);
         for (LRESULT row = 0; row < count; ++row) {
             const LONG top = r.top + 2 + LONG(row) * rowHeight;
@@ -259,6 +269,13 @@ void DrawControlAt(RasterGraphics& g, HWND item, const RECT& r, bool inDialog = 
                 g.SetFillColor(enabled ? igColor{0.80f, 0.85f, 0.95f, 1} : kFace);
                 g.FillRect({Quarn::Coord(line.left), Quarn::Coord(line.top), Quarn::Coord(line.right - line.left),
                             Quarn::Coord(rowHeight)});
+            }
+            if (checkRows) {
+                // Each row's check box before its text.
+                DrawCheckBox(g, line, SendMessageW(item, LB_GETROWCHECK, WPARAM(row), 0) == BST_CHECKED, ink);
+                DrawRowIn(g, item, row, text,
+                          RECT{line.left + 2 + kMark + 1, line.top, line.right, line.bottom}, ink, enabled);
+                continue;
             }
             DrawRowIn(g, item, row, text, line, ink, enabled);
         }
@@ -541,7 +558,7 @@ std::vector<HWND> PalettesUp() {
 
 // A dialog's own items (not its pages) as a template: headless, items carry
 // no places, so the picture lays them out as the desktop front does.
-Quarn::DialogTemplate ItemsOf(HWND dialog, std::vector<HWND>& items, bool allShown) {
+Quarn::DialogTemplate ItemsOf(HWND dialog, std::vector<HWND>& items) {
     Quarn::DialogTemplate t;
     RECT size{};
     GetWindowRect(dialog, &size);
@@ -552,7 +569,7 @@ Quarn::DialogTemplate ItemsOf(HWND dialog, std::vector<HWND>& items, bool allSho
         Quarn::DialogItemTemplate entry;
         entry.id = uint32_t(GetWindowLongPtrW(item, GWLP_ID));
         entry.kind = GetDialogItemKind(item);
-        entry.visible = allShown || IsWindowVisible(item) != FALSE;
+        entry.visible = IsWindowVisible(item) != FALSE;
         entry.enabled = IsWindowEnabled(item) != FALSE;
         entry.text = Quarn::unistring(TextOf(item)).ToUTF8();
         t.items.push_back(entry);
@@ -564,14 +581,14 @@ Quarn::DialogTemplate ItemsOf(HWND dialog, std::vector<HWND>& items, bool allSho
 // Draws the laid-out items at `origin`; the size they take. A dialog the
 // user may resize has placed its items itself, as its size asks: they are
 // drawn where they stand.
-SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw, bool allShown = false) {
+SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw) {
     std::vector<HWND> items;
     if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_THICKFRAME) {
         RECT frame{};
         GetWindowRect(dialog, &frame);
         if (draw)
             for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
-                if (IsDialog(item) || !(allShown || IsWindowVisible(item))) continue;
+                if (IsDialog(item) || !IsWindowVisible(item)) continue;
                 RECT r{};
                 GetWindowRect(item, &r);
                 DrawControlAt(g, item,
@@ -581,7 +598,7 @@ SIZE DrawLaidOutItems(RasterGraphics& g, HWND dialog, POINT origin, bool draw, b
             }
         return SIZE{frame.right - frame.left, frame.bottom - frame.top};
     }
-    const XDialogLayout layout = LayOutDialog(ItemsOf(dialog, items, allShown), XDefaultTextMetrics());
+    const XDialogLayout layout = LayOutDialog(ItemsOf(dialog, items), XDefaultTextMetrics());
     if (draw)
         for (size_t i = 0; i < items.size() && i < layout.items.size(); ++i) {
             const XDialogItemPlace& place = layout.items[i];
@@ -638,9 +655,7 @@ void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
                                     child == front});
     }
     const SIZE page = front ? DrawLaidOutItems(g, front, {}, false) : SIZE{};
-    // A sheet's own buttons are not windows that show headless; the user sees them all the same.
-    const bool sheet = !pages.empty();
-    const SIZE own = DrawLaidOutItems(g, dialog, {}, false, sheet);
+    const SIZE own = DrawLaidOutItems(g, dialog, {}, false);
     const LONG width = std::max(page.cx, own.cx);
     const LONG tabs = pages.empty() ? 0 : kTabHeight;
     const LONG height = kTitleHeight + tabs + page.cy + own.cy;
@@ -660,7 +675,7 @@ void DrawDialog(RasterGraphics& g, const IImage& image, HWND dialog) {
     }
     if (front) DrawLaidOutItems(g, front, POINT{left, top + kTitleHeight + tabs}, true);
     // The dialog's own items (a sheet's OK and Cancel) below its page, to the right.
-    DrawLaidOutItems(g, dialog, POINT{left + width - own.cx, top + kTitleHeight + tabs + page.cy}, true, sheet);
+    DrawLaidOutItems(g, dialog, POINT{left + width - own.cx, top + kTitleHeight + tabs + page.cy}, true);
 }
 
 } // namespace

@@ -270,7 +270,11 @@ bool OVDocWindow::CanUserAct() const {
 }
 
 bool OVDocWindow::IsViewUpdateSuspended() const {
-    if (GetUpdateSuspendCount() > 0 || GetClassicModalDepth() > 0) return true;
+    // The dialogs and alerts up count in the classic modal depth, but the
+    // window behind them goes on showing what they change (the record Find
+    // Next went to); only depth the program's own work raised holds it still.
+    const int dialogsUp = sDialogModalCount + sSheetModalCount + sAlertModalCount;
+    if (GetUpdateSuspendCount() > 0 || GetClassicModalDepth() > dialogsUp) return true;
     if (GetProxyStateFlag() || HasRedrawFlag()) return false;
     const ScriptRuntime* runtime = Runtime();
     if (!runtime || !runtime->IsRunning() || runtime->IsWindowFrozen()) return false;

@@ -31,6 +31,8 @@ constexpr uint32_t kImportList158 = 0x0800;
 constexpr uint32_t kPlainDialog = 0x1000;
 constexpr uint32_t kDamagedFile = 0x2000;
 constexpr uint32_t kShowNothing = 0x4000;
+// The kinds of file the open reads (database files, and those it makes one from).
+constexpr uint32_t kOpenableFilterList = 5;
 
 constexpr int kOpenOrCreateTitle = 1155;
 constexpr int kOpenTitle = 1156;
@@ -97,7 +99,9 @@ bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar
         dialog.SetStartLocation(location);
         result = dialog.DoModal();
     } else {
-        COpenMgrGetDlg dialog(title, 1, databaseList, kind, &reply, prompt, &typeIndex, &location, &options);
+        // Where every file may be offered, each kind the open reads is offered.
+        const uint32_t openList = (flags & kDatabaseList4) ? kOpenableFilterList : databaseList;
+        COpenMgrGetDlg dialog(title, 1, openList, kind, &reply, prompt, &typeIndex, &location, &options);
         dialog.SetStartLocation(location);
         if (allowMultiple) dialog.AllowMultipleSelections(paths);
         result = dialog.DoModal();

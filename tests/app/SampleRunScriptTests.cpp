@@ -1077,6 +1077,19 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     EXPECT_EQ(InkIn(*reopened, 0, 1400, 0, 700), InkIn(*browsed, 0, 1400, 0, 700));
 }
 
+// Descending order chosen and then Ascending again in Sort Records: the radio
+// buttons are one group, so the sort is ascending.
+TEST_F(SampleRunScripts, SortRecordsAscendingChosenAfterDescendingSortsAscending) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("sort-ascending.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 1u);
+    const std::vector<Quarn::unistring>& sorted = sMoments[0].lastNames;
+    ASSERT_GT(sorted.size(), 2u);
+    EXPECT_TRUE(std::ranges::is_sorted(sorted)) << "A first";
+    EXPECT_FALSE(std::ranges::is_sorted(sorted, std::greater<>())) << "not from Z";
+}
+
 // Records/Sort Records... answered with Last Name descending shows the list
 // from the last last name to the first; Records/Unsort gives back the order
 // the records were made in. Sort by Field on the Full Name calculation orders

@@ -155,15 +155,7 @@ TEST_F(DesktopFront, SortRecordsWithLastNameDescendingOrdersTheRecordsByIt) {
     KeysTo(sort.window, "Return");
     ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Sort Records stayed";
     Settle();
-    KeysTo(mWindow, "ctrl+Down");
-    Settle();
-    ClickAt(kLastNameX, kFirstNameY);
-    Settle();
-    Tool("xdotool type --delay 30 Sorted");
-    Tool("xdotool key Tab");
-    Settle();
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value());
+    MarkTheNextRecordAndClose();
     EXPECT_EQ(ContactText(mSolution, u"First Name", 21).ToUTF8(), "SortedUlla");
     EXPECT_EQ(ContactText(mSolution, u"First Name", 2).ToUTF8(), "Bram");
 }
@@ -218,15 +210,7 @@ TEST_F(DesktopFront, SortRecordsGrownByItsGripKeepsItsButtonsInTheCornerAndReope
     ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Sort Records stayed";
     Settle();
     // Sorted by last name, descending: the record after Ada Quillfeather's is Ulla Penhallow's.
-    KeysTo(mWindow, "ctrl+Down");
-    Settle();
-    ClickAt(kLastNameX, kFirstNameY);
-    Settle();
-    Tool("xdotool type --delay 30 Sorted");
-    Tool("xdotool key Tab");
-    Settle();
-    PressCloseBox();
-    ASSERT_TRUE(WaitForExit().has_value());
+    MarkTheNextRecordAndClose();
     EXPECT_EQ(ContactText(mSolution, u"First Name", 21).ToUTF8(), "SortedUlla");
 }
 

@@ -712,6 +712,21 @@ protected:
     // manager put it (the screen's point without one).
     void ClickIn(int x, int y) const { ClickAt(mOriginX + x, mOriginY + y); }
 
+    // After a sort: the next record's First Name takes "Sorted" before what it
+    // holds, and the program is closed so that the file keeps it; the file is
+    // then read to see which record came next.
+    void MarkTheNextRecordAndClose() {
+        KeysTo(mWindow, "ctrl+Down");
+        Settle();
+        ClickIn(kLastNameX, kFirstNameY);
+        Settle();
+        Tool("xdotool type --delay 30 Sorted");
+        Tool("xdotool key Tab");
+        Settle();
+        PressCloseBox();
+        ASSERT_TRUE(WaitForExit().has_value());
+    }
+
     // Keys for a window: the keyboard is given to it first (there is no window
     // manager to give it).
     void KeysTo(unsigned long window, const std::string& keys) const {

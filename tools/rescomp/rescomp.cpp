@@ -15,7 +15,10 @@
 //   caption = Orvel
 //   size = 320 120
 //   100 static = ^1          item number, kind, optional "disabled"/"hidden", text;
-//   103 edit password =      an edit item may be "password": its text is a secret
+//   103 edit password =      an edit item may be "password": its text is a secret,
+//   113 edit multiline =     or "multiline": its text has lines, Return breaks one
+//   121 radio newgroup = On  a radio button that starts another group of the
+//                            template's radio buttons (one group without any)
 //   1 default = OK           kinds: static edit button default check radio list combo group
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
@@ -69,8 +72,12 @@ using Quarn::ResourceModule;
 
 namespace {
 
-// The window style of a password edit item (the platform's ES_PASSWORD).
+// The window style of a password edit item (the platform's ES_PASSWORD), of
+// an edit item of several lines (ES_MULTILINE) and of the radio button that
+// starts a group of its own (WS_GROUP).
 constexpr uint32_t kPasswordStyle = 0x0020;
+constexpr uint32_t kMultilineStyle = 0x0004;
+constexpr uint32_t kNewGroupStyle = 0x00020000;
 
 struct SectionKind {
     std::string_view word;
@@ -399,6 +406,10 @@ private:
                 item.visible = false;
             else if (words[i] == "password" && item.kind == Quarn::DialogItemKind::kEdit)
                 item.style |= kPasswordStyle;
+            else if (words[i] == "multiline" && item.kind == Quarn::DialogItemKind::kEdit)
+                item.style |= kMultilineStyle;
+            else if (words[i] == "newgroup" && item.kind == Quarn::DialogItemKind::kRadio)
+                item.style |= kNewGroupStyle;
             else
                 return Report(at, "an unknown item option \"" + std::string(words[i]) + "\"");
         }

@@ -270,11 +270,59 @@ HBITMAP SwatchPicture(const std::vector<std::vector<uint32_t>>& rows, uint32_t c
     return bitmap;
 }
 
+// A section's picture: a click on one of its swatches picks that swatch's
+// row of the drop-down, and the dialog hears of it as of a pick there.
+class SectionPicture : public CWnd {
+public:
+    SectionPicture(const ColourPickerItems& items, int section) : mItems(items), mSection(section) {}
+    ~SectionPicture() override {
+        if (m_hWnd) UnsubclassWindow();
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (message != WM_LBUTTONUP || !::IsWindowEnabled(m_hWnd)) return result;
+        const int32_t row =
+            mItems.RowAt(mSection, int(int16_t(LOWORD(lParam))), int(int16_t(HIWORD(lParam))));
+        HWND dialog = ::GetParent(m_hWnd);
+        HWND list = ::GetDlgItem(dialog, ColourPickerItems::kSwatchItem);
+        if (row < 0 || !list || ::SendMessageW(list, LB_SETCURSEL, WPARAM(row), 0) != row) return result;
+        ::SendMessageW(dialog, WM_COMMAND,
+                       MAKEWPARAM(UINT(ColourPickerItems::kSwatchItem), kSelectionChanged),
+                       reinterpret_cast<LPARAM>(list));
+        return result;
+    }
+
+private:
+    const ColourPickerItems& mItems;
+    int mSection;
+};
+
 } // namespace
 
 ColourPickerItems::~ColourPickerItems() {
     for (HBITMAP picture : mPictures)
         if (picture) DeleteObject(picture);
+}
+
+int32_t ColourPickerItems::RowAt(int section, int x, int y) const {
+    if (x < 0 || y < 0 || x % kCell >= kSwatch || y % kCell >= kSwatch) return -1;
+    const int32_t column = x / kCell, row = y / kCell;
+    if (column >= ColorPickerModel::kColumns || row >= kSectionRows) return -1;
+    switch (section) {
+    case 0:
+    case 1:
+    case 2:
+        return (section * kSectionRows + row) * ColorPickerModel::kColumns + column;
+    case 3:
+        // The palette's last row, a blank row, then the recent colours.
+        if (row == 0) return (ColorPickerModel::kPaletteRows - 1) * ColorPickerModel::kColumns + column;
+        return row == 2 && size_t(column) < mRecent.size() ? kFirstRecentRow + column : -1;
+    case 4:
+        return kFirstThemeRow + row * ColorPickerModel::kColumns + column;
+    default:
+        return -1;
+    }
 }
 
 uint32_t ColourPickerItems::RowColor(const ColorPickerModel& model, int32_t row) const {
@@ -300,6 +348,14 @@ void ColourPickerItems::Fill(CDialog& dialog, const ColorPickerModel& model) {
     }
     for (uint32_t argb : mRecent)
         dialog.AddItemRow(kSwatchItem, u"Recent " + std::u16string(NameOf(argb)));
+    // The sections' pictures take clicks once (a palette fills the same window again).
+    if (mSections.empty())
+        for (int section = 0; section <= kThemeItem - kPaletteTopItem; ++section) {
+            auto picture = std::make_unique<SectionPicture>(*this, section);
+            if (CWnd* item = dialog.GetDlgItem(kPaletteTopItem + section);
+                item && !CWnd::FromHandlePermanent(item->m_hWnd) && picture->SubclassWindow(item->m_hWnd))
+                mSections.push_back(std::move(picture));
+        }
     dialog.SetDlgItemText(kPaletteTitleItem, ColorPickerModel::GetSectionTitle(0));
     dialog.SetDlgItemText(kThemeTitleItem, ColorPickerModel::GetSectionTitle(1));
     ShowChosen(dialog, model);

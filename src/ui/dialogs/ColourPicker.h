@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Quarn {
@@ -175,12 +176,18 @@ public:
     }
     /// Shows the model's colour as text and framed among the swatches.
     void ShowChosen(CDialog& dialog, const ColorPickerModel& model);
+    /// The drop-down row of the swatch at a point of a section's picture
+    /// (0 the palette's top rows .. 4 the theme's); -1 between swatches or
+    /// where none is drawn.
+    int32_t RowAt(int section, int x, int y) const;
 
 private:
     void DrawSections(CDialog& dialog, const ColorPickerModel& model);
 
     std::vector<uint32_t> mRecent;
     std::vector<HBITMAP> mPictures;
+    // The sections' pictures, each taking clicks on its swatches.
+    std::vector<std::unique_ptr<CWnd>> mSections;
 };
 
 /// The picker as a dialog: the swatches in pictures by section, a drop-down
