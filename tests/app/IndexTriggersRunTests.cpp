@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,11 +100,15 @@ TEST_F(IndexTriggersRun, AValueFromTheIndexAndAWindowTriggerKeptInTheFile) {
                       page = Picture("index-triggers-page.png");
     ASSERT_TRUE(field && list && page);
     // The City box (left of where the dialogs stand) shows the same word in
-    // the field's picture as under the dialog, once the value was inserted.
+    // the field's picture as under the dialog, once the value was inserted;
+    // under the dialog the field the click entered shows its caret too, one
+    // column of its own.
     EXPECT_GT(InkIn(*field, 141, 540, 231, 249), 40);
+    std::set<int> differing;
     for (int x = 141; x < 540; ++x)
         for (int y = 231; y < 249; ++y)
-            ASSERT_EQ(field->GetPixel(x, y) & 0xFFFFFF, list->GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
+            if ((field->GetPixel(x, y) & 0xFFFFFF) != (list->GetPixel(x, y) & 0xFFFFFF)) differing.insert(x);
+    EXPECT_LE(differing.size(), 1u) << "the word differs under the dialog";
 
     // The list of values (its box from 574 to 848 across, rows 16 high from
     // 78 down): a word on each of the seven rows the Cities make, the first
