@@ -56,6 +56,11 @@ bool Start(std::string& error) {
     Win::SetTerminateHook([](int) {});
     const std::string built = OV_BENCH_BIN_DIR;
     std::filesystem::create_symlink(built + "/English", p.folder.Append("English"));
+    // The spelling dictionaries beside the program, as the build places them:
+    // without them opening the sample stops at an alert that waits for a
+    // person, and the keys typed go to it instead of the field.
+    std::filesystem::create_directories(p.folder.Append("Plug-ins"));
+    std::filesystem::create_directory_symlink(built + "/Plug-ins/Dictionaries", p.folder.Append("Plug-ins/Dictionaries"));
     std::filesystem::copy_file(built + "/Orvel Sample.ovp12", p.folder.Append("Orvel Sample.ovp12"));
     const std::string program = p.folder.Append("orvel");
     const char* argv[] = {program.c_str(), nullptr};
