@@ -9,6 +9,7 @@
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CommandHandlers.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
@@ -713,6 +714,26 @@ TEST_F(DocWindowCommandTest, SortByFieldOrdersByTheEditedFieldARelatedOneByItsFi
         EXPECT_EQ(std::vector<Quarn::unistring>(begin, begin + 3), c.withCalls);
         EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
     }
+}
+
+// Sort by Field on a field the records cannot be sorted by (a container)
+// tells the user so and leaves the order as it was.
+TEST_F(DocWindowCommandTest, SortByFieldOnAContainerSaysWhyAndMovesNothing) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    const std::vector<Quarn::KTSerialKey<9>> created = window->GetRowSet()->GetRows();
+    const Quarn::LayoutObject* photo = Field(u"Photo");
+    ASSERT_NE(photo, nullptr);
+    ASSERT_FALSE(window->GotoObject(photo->GetKey()).IsError());
+    ASSERT_TRUE(Active().IsActive());
+    const size_t before = Shown();
+    SortByActiveField(*window, 50223);
+    ASSERT_EQ(Shown(), before + 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(window->GetRowSet()->GetRows(), created);
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
 }
 
 TEST_F(DocWindowCommandTest, SortRecordsOpensOnTheFormsOwnFieldsAndSortsByTheOneMovedIn) {
