@@ -20,8 +20,8 @@ using namespace desktop_test;
 
 // Where the menus and their items lie in the main window's inside.
 constexpr int kFileMenuX = 19, kEditMenuX = 58, kFormatMenuX = 211;
-constexpr int kPreferencesX = 110, kPreferencesY = 316; // Edit's last item
-constexpr int kFindReplaceX = 110, kFindReplaceY = 265; // Edit's Find/Replace submenu
+constexpr int kPreferencesX = 110, kPreferencesY = 291; // Edit's last item
+constexpr int kFindReplaceX = 110, kFindReplaceY = 240; // Edit's Find/Replace submenu
 constexpr int kFindReplaceItemX = 320;                  // its first item, beside it
 constexpr int kTextColorX = 250, kTextColorY = 264;     // Format's Text Color...
 constexpr int kOpenX = 60, kOpenY = 37;                 // File's first item

@@ -33,7 +33,8 @@ private:
 class CImportFirstRowOptionDlg : public COVDialog {
 public:
     static constexpr UINT kTemplate = 4101;
-    enum : int { kMessage = 103, kNamesGroup = 104, kNames = 105 };
+    // The group's first button says the first row holds names, its second data.
+    enum : int { kMessage = 103, kNamesGroup = 104, kNames = 104, kData = 105 };
 
     CImportFirstRowOptionDlg(bool& answer, const Quarn::unistring& message);
     BOOL OnInitDialog() override;

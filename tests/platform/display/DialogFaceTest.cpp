@@ -109,8 +109,9 @@ std::vector<GtkWidget*> FaceWidgets() {
         GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
         for (GList* c = children; c; c = c->next) {
             GtkWidget* w = GTK_WIDGET(c->data);
-            // A list and a multi-line field sit in a scrolled window.
-            widgets.push_back(GTK_IS_SCROLLED_WINDOW(w) ? gtk_bin_get_child(GTK_BIN(w)) : w);
+            // A list and a multi-line field sit in a scrolled window, a
+            // picture in a box that takes its clicks.
+            widgets.push_back(GTK_IS_SCROLLED_WINDOW(w) || GTK_IS_EVENT_BOX(w) ? gtk_bin_get_child(GTK_BIN(w)) : w);
         }
         g_list_free(children);
     }
