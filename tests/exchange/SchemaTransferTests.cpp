@@ -219,7 +219,7 @@ TEST_F(SchemaTransfer, TablesAreCopiedOrUndoneAsTheTransferEnds) {
         for (DBCatalog* catalog : {static_cast<DBCatalog*>(&destination->GetTableAliasCatalog()),
                                    static_cast<DBCatalog*>(&destination->GetTableCatalog())})
             for (const KTSerialKey<9>& key : catalog->GetOrder(KList))
-                if (catalog->GetMemberName(key) != u"Lines") ASSERT_FALSE(catalog->DeleteMember(key).IsError());
+                if (catalog->GetMemberName(key) != u"Lines") { ASSERT_FALSE(catalog->DeleteMember(key).IsError()); }
         std::remove(ItemImportEventLogger::LogPathFor(*destination).GetPlatformFormat().c_str());
         ScriptedProgress window;
         window.cancelAt = c.cancelAt;
@@ -350,8 +350,9 @@ TEST_F(ThemeClipboard, ThemesTravelThroughTheClipboardAsOneCheckedDocument) {
         EXPECT_EQ(made.size(), c.themes.size() - 1);
         const std::string log = Log();
         EXPECT_EQ(log.substr(log.rfind('\t', log.size() - 2) + 1), std::string(c.logEnds) + "\n");
-        if (std::string(c.name) == "a document type is refused")
+        if (std::string(c.name) == "a document type is refused") {
             EXPECT_NE(log.find("a document type declaration is not accepted"), std::string::npos) << log;
+        }
         if (made.size() == 2) {
             ThemeDef pasted;
             ASSERT_FALSE(DBThemeEx(destination->GetThemeCatalog(), made[0], 0).GetThemeDefinition(pasted).IsError());

@@ -311,8 +311,8 @@ TEST_F(FieldPlacement, SpecifiedFieldEdges) {
         EXPECT_EQ(field.GetDisplayType(), c.displayAfter);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(field.GetLabelKey(), label->GetKey());
-        if (c.labelLeft >= 0) EXPECT_EQ(double(label->GetBounds().x), c.labelLeft);
-        if (c.labelRight >= 0) EXPECT_EQ(double(label->GetBounds().Right()), c.labelRight);
+        if (c.labelLeft >= 0) { EXPECT_EQ(double(label->GetBounds().x), c.labelLeft); }
+        if (c.labelRight >= 0) { EXPECT_EQ(double(label->GetBounds().Right()), c.labelRight); }
     }
     // Without the label choice, or for a field that is not there, no label.
     LayoutObject& plain = layout->AddFieldObject({}, {200, 200, 150, 20});

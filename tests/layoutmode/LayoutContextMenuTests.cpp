@@ -412,7 +412,7 @@ TEST_F(LayoutContextMenu, EachSelectionsMenuHasItsDefaultItemSubmenusAndMarks) {
         SCOPED_TRACE(c.what);
         SelectOnly(c.selected);
         Window()->SetSelectedPartIndex(c.part);
-        if (c.clicked) EXPECT_EQ(DefaultCommandForObject(*c.clicked), c.objectDefault);
+        if (c.clicked) { EXPECT_EQ(DefaultCommandForObject(*c.clicked), c.objectDefault); }
         const std::unique_ptr<XMenu> menu =
             BuildLayoutContextMenu(*Window(), c.clicked ? c.clicked->GetKey() : LayoutObject::kNoObjectKey);
         if (c.part >= 0) {
@@ -431,12 +431,13 @@ TEST_F(LayoutContextMenu, EachSelectionsMenuHasItsDefaultItemSubmenusAndMarks) {
         for (int id : c.noSubmenus)
             EXPECT_EQ(menu->FindSubMenu(id), nullptr) << id;
         // The selection uses no named style: No Style is marked.
-        if (XMenu* styles = menu->FindSubMenu(10230)) EXPECT_TRUE(styles->IsCommandChecked(51420));
+        if (XMenu* styles = menu->FindSubMenu(10230)) { EXPECT_TRUE(styles->IsCommandChecked(51420)); }
         XMenu* action = menu->FindSubMenu(10231);
         ASSERT_EQ(action != nullptr, c.actionMark != 0);
-        if (action)
+        if (action) {
             for (UINT command : {51438u, 51439u, 51440u})
                 EXPECT_EQ(action->IsCommandChecked(command), command == c.actionMark) << command;
+        }
     }
     Window()->SetSelectedPartIndex(-1);
 

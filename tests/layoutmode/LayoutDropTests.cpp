@@ -133,8 +133,8 @@ TEST_F(LayoutDrops, AnotherProgramsTextOrPictureBecomesOneObjectAtThePointerAndO
         EXPECT_TRUE(made.IsSelected());
         EXPECT_EQ(double(made.GetBounds().x), 300);
         EXPECT_EQ(double(made.GetBounds().y), 120);
-        if (c.type == LayoutObject::kTextObject) EXPECT_EQ(made.GetText(), c.text);
-        if (c.width > 0) EXPECT_EQ(double(made.GetBounds().width), c.width);
+        if (c.type == LayoutObject::kTextObject) { EXPECT_EQ(made.GetText(), c.text); }
+        if (c.width > 0) { EXPECT_EQ(double(made.GetBounds().width), c.width); }
         // One undo takes the drop back.
         ASSERT_TRUE(Manager().CanUndo());
         ASSERT_FALSE(Manager().Undo().IsError());

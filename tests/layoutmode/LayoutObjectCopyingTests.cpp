@@ -360,7 +360,7 @@ TEST_F(LayoutObjectCopying, EveryObjectOfTheSampleReadsBackFromTheClipboardAsItW
         const LayoutObject* parent = read[i].parentIndex < 0 ? nullptr : originals[size_t(read[i].parentIndex)];
         EXPECT_EQ(parent ? parent->GetKey() : LayoutObject::kNoObjectKey, original.GetParentKey());
         const LayoutObject* label = read[i].labelIndex < 0 ? nullptr : originals[size_t(read[i].labelIndex)];
-        if (label) EXPECT_EQ(label->GetKey(), original.GetLabelKey());
+        if (label) { EXPECT_EQ(label->GetKey(), original.GetLabelKey()); }
         copy.SetParentKey(original.GetParentKey());
         copy.SetLabelKey(original.GetLabelKey());
         copy.Select(original.IsSelected());

@@ -137,8 +137,8 @@ TEST_F(SchemaLayoutUpdate, FieldChangesReachObjectsAndTheirLabels) {
             layout.AddFieldObject({occurrence, kept}, {140, 120, 200, 20});
         });
         DBField field(catalog, amount);
-        if (c.flags == Change::kFieldRenamed) ASSERT_FALSE(field.SetFieldName(u"Total").IsError());
-        if (c.flags == Change::kFieldOptionsChanged) ASSERT_FALSE(field.SetMaxRepetitions(4).IsError());
+        if (c.flags == Change::kFieldRenamed) { ASSERT_FALSE(field.SetFieldName(u"Total").IsError()); }
+        if (c.flags == Change::kFieldOptionsChanged) { ASSERT_FALSE(field.SetMaxRepetitions(4).IsError()); }
         SchemaChangeLayoutUpdater updater(File());
         Quarn::OVLayout layout(File().GetLayoutCatalog(), key);
         EXPECT_TRUE(updater.UpdateLayoutForChangedFields(layout, {table, {{amount, c.flags, u"Amount"}}}));
@@ -154,8 +154,8 @@ TEST_F(SchemaLayoutUpdate, FieldChangesReachObjectsAndTheirLabels) {
         EXPECT_EQ(repetitions.size(), c.fieldsAfter);
         EXPECT_EQ(repetitions, c.repetitionsAfter);
         // Put back for the next case.
-        if (c.flags == Change::kFieldRenamed) ASSERT_FALSE(field.SetFieldName(u"Amount").IsError());
-        if (c.flags == Change::kFieldOptionsChanged) ASSERT_FALSE(field.SetMaxRepetitions(10).IsError());
+        if (c.flags == Change::kFieldRenamed) { ASSERT_FALSE(field.SetFieldName(u"Amount").IsError()); }
+        if (c.flags == Change::kFieldOptionsChanged) { ASSERT_FALSE(field.SetMaxRepetitions(10).IsError()); }
         ASSERT_FALSE(File().GetLayoutCatalog().DeleteMember(key).IsError());
     }
     // A layout without a field of the table is not changed.

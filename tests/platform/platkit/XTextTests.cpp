@@ -575,8 +575,9 @@ TEST(XTextTest, AnEditInALongTextRedrawsOnlyTheLineItChanged) {
             if (shown == u"ab cd ef\r\n") continue;
             EXPECT_EQ(shown, u"axb cd ef\r\n") << "line " << i;
             ++edited;
-            if (i + 1 < text.GetLineCount())
+            if (i + 1 < text.GetLineCount()) {
                 ASSERT_EQ(line.start + line.length, text.GetLine(i + 1).start) << "line " << i;
+            }
         }
         EXPECT_EQ(edited, 1u);
     }
