@@ -96,6 +96,7 @@ struct TopWindow {
     bool menuOpen{false};     // from the bar's first opening to its closing
     bool barOutdated{false};  // the bar changed while it was open
     guint geometryIdle{0};
+    int geometryWaits{0};      // times the geometry waited for the program to take a state
     HWND mouseWindow{nullptr}; // the window the pointer was last over
     double wheel{0};           // smooth scrolling not yet a whole step
     double wheelSideways{0};   // the same, sideways
@@ -785,6 +786,21 @@ gboolean DesktopDisplay::ApplyGeometry(gpointer data) {
     auto* top = static_cast<TopWindow*>(data);
     top->geometryIdle = 0;
     if (!IsWindow(top->hwnd) || !top->shown) return G_SOURCE_REMOVE;
+    // The window manager maximised or restored the window and the program has
+    // not yet heard it: the new size waits for it, or the program would keep
+    // the screen-wide size as the one to restore to. A program that never
+    // takes the state gets the size all the same, a second later.
+    if (GdkWindow* frame = gtk_widget_get_window(top->window); frame && top->geometryWaits < 25) {
+        const GdkWindowState state = gdk_window_get_state(frame);
+        const bool iconic = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        const bool zoomed = !iconic && (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        if (iconic != (IsIconic(top->hwnd) != FALSE) || (!iconic && zoomed != (IsZoomed(top->hwnd) != FALSE))) {
+            ++top->geometryWaits;
+            top->geometryIdle = g_timeout_add(40, ApplyGeometry, top);
+            return G_SOURCE_REMOVE;
+        }
+    }
+    top->geometryWaits = 0;
     const int width = gtk_widget_get_allocated_width(top->area);
     const int height = gtk_widget_get_allocated_height(top->area);
     int x = 0, y = 0;
