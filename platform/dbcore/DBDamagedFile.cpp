@@ -3,19 +3,23 @@
 #include "basekit/Task.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBLogger.h"
+#include "dbcore/DBPageScan.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -391,6 +395,156 @@ void LogRepairedHeader(DBLogger* logger, const RepairedCopy& repaired) {
                           unistring::FromNumber(static_cast<int64_t>(repaired.GetPageCount()))});
 }
 
+/// A node of the key tree as a page holds it: parent and key, then the value.
+bool IsNode(std::span<const ScannedValue> record) {
+    return record.size() == 3 && record[0].kind == ScannedValue::kBlob &&
+           record[1].kind == ScannedValue::kBlob;
+}
+
+/// A row of the storage layout: its name and its number.
+bool IsMeta(std::span<const ScannedValue> record) {
+    return record.size() == 2 && record[0].kind == ScannedValue::kText &&
+           record[1].kind == ScannedValue::kInteger;
+}
+
+void BindScanned(sqlite3_stmt* stmt, int index, const ScannedValue& value) {
+    switch (value.kind) {
+    case ScannedValue::kNull:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case ScannedValue::kInteger:
+        sqlite3_bind_int64(stmt, index, value.integer);
+        break;
+    case ScannedValue::kReal:
+        sqlite3_bind_double(stmt, index, value.real);
+        break;
+    case ScannedValue::kText:
+        // An empty text is still a text, never a NULL.
+        sqlite3_bind_text(stmt, index,
+                          value.bytes.empty() ? "" : reinterpret_cast<const char*>(value.bytes.data()),
+                          static_cast<int>(value.bytes.size()), SQLITE_STATIC);
+        break;
+    case ScannedValue::kBlob:
+        BindBytes(stmt, index, value.bytes);
+        break;
+    }
+}
+
+/// The damaged file, and its log when one lies beside it, read by offset for
+/// a scan of their pages. Both are only read.
+class PageSource {
+public:
+    PageSource() = default;
+    PageSource(const PageSource&) = delete;
+    PageSource& operator=(const PageSource&) = delete;
+    ~PageSource() {
+        if (mFile >= 0) ::close(mFile);
+        if (mLog >= 0) ::close(mLog);
+    }
+
+    /// False when the file cannot be opened or is made of no pages.
+    bool Open(const UniversalPath& path) {
+        const std::string location = path.GetPlatformFormat();
+        struct stat info {};
+        mFile = ::open(location.c_str(), O_RDONLY | O_CLOEXEC);
+        if (mFile < 0 || ::fstat(mFile, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        struct stat logInfo {};
+        mLog = ::open((location + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (mLog >= 0 && (::fstat(mLog, &logInfo) != 0 || !S_ISREG(logInfo.st_mode))) logInfo.st_size = 0;
+        const auto reader = [](int descriptor) {
+            return [descriptor](uint64_t offset, size_t length, uint8_t* into) {
+                while (length > 0) {
+                    const ssize_t got = ::pread(descriptor, into, length, static_cast<off_t>(offset));
+                    if (got <= 0) return false;
+                    into += got;
+                    offset += static_cast<uint64_t>(got);
+                    length -= static_cast<size_t>(got);
+                }
+                return true;
+            };
+        };
+        mScan.emplace(reader(mFile), static_cast<uint64_t>(info.st_size),
+                      mLog >= 0 ? DBPageScan::ReadAt(reader(mLog)) : DBPageScan::ReadAt(),
+                      static_cast<uint64_t>(logInfo.st_size));
+        return mScan->HasPages();
+    }
+
+    /// Whether any page holds a node of a key tree: a file that holds none is
+    /// not ours to read.
+    bool HoldsNodes() {
+        bool found = false;
+        mScan->Scan([&](std::span<const ScannedValue> record) {
+            found = IsNode(record);
+            return !found;
+        });
+        return found;
+    }
+
+    DBPageScan& GetScan() { return *mScan; }
+
+private:
+    int mFile{-1};
+    int mLog{-1};
+    std::optional<DBPageScan> mScan;
+};
+
+Bytes KeyBytes(const KTAbstractKey& key) {
+    return Bytes(key.GetBytes(), key.GetBytes() + key.GetLength() + 1);
+}
+
+/// Which records there are is told by the records found, not by the runs of
+/// deleted ones the file kept: each table's runs are dropped, with what lies
+/// below them. The runs are found among the rows themselves, so that those of
+/// a table whose own node was lost go too.
+int DropDeletedRuns(sqlite3* db, uint32_t& dropped) {
+    const Bytes records = KeyBytes(KRecords), runs = KeyBytes(KDeletedRecords);
+    Statement find;
+    int result = find.Prepare(db, "SELECT parent FROM kt WHERE key = ?1 AND substr(parent, 1, ?2) = ?3");
+    if (result != SQLITE_OK) return result;
+    BindBytes(find.stmt, 1, runs);
+    sqlite3_bind_int(find.stmt, 2, static_cast<int>(records.size()));
+    BindBytes(find.stmt, 3, records);
+    std::vector<Bytes> tables;
+    while ((result = sqlite3_step(find.stmt)) == SQLITE_ROW) {
+        Bytes parent = ColumnBytes(find.stmt, 0);
+        // The records' node and one table's key below it, nothing deeper.
+        if (parent.size() > records.size() && parent.size() == records.size() + 1 + parent[records.size()])
+            tables.push_back(std::move(parent));
+    }
+    if (result != SQLITE_DONE) return result;
+    Statement drop;
+    result =
+        drop.Prepare(db, "DELETE FROM kt WHERE (parent = ?1 AND key = ?2) OR (parent >= ?3 AND parent < ?4)");
+    for (const Bytes& table : tables) {
+        if (result != SQLITE_OK) break;
+        Bytes below = table;
+        below.insert(below.end(), runs.begin(), runs.end());
+        // Only a prefix of 0xFF bytes alone has no end to its range.
+        const Bytes past = PastPrefix(below).value_or(below);
+        BindBytes(drop.stmt, 1, table);
+        BindBytes(drop.stmt, 2, runs);
+        BindBytes(drop.stmt, 3, below);
+        BindBytes(drop.stmt, 4, past);
+        result = sqlite3_step(drop.stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        sqlite3_reset(drop.stmt);
+        if (result == SQLITE_OK) ++dropped;
+    }
+    return result;
+}
+
+/// Whether SQLite refused the file for what it holds rather than for not
+/// getting to it: the refusals a scan of its pages may get past.
+bool IsUnreadable(int result) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+void LogPagesRead(DBLogger* logger, const PageScanCounts& counts) {
+    if (logger)
+        logger->Log(165, {unistring::FromNumber(counts.pagesRead), unistring::FromNumber(counts.pagesLost),
+                          unistring::FromNumber(counts.recordsLost)});
+}
+
 } // namespace
 
 DBError DBDamagedFile::Verify(HVerifyStats& stats, DBLogger* logger) {
@@ -400,7 +554,26 @@ DBError DBDamagedFile::Verify(HVerifyStats& stats, DBLogger* logger) {
     Connection connection;
     // A file that is not a database of ours has nothing to check.
     int result = OpenKeyTree(mPath, ScratchPath(), connection, repaired);
-    if (result != SQLITE_OK) return Failure(result, mPath);
+    if (result != SQLITE_OK) {
+        // SQLite cannot read the list of tables; the pages may still hold
+        // nodes, which a recovery reads one by one.
+        PageSource pages;
+        if (!IsUnreadable(result) || !pages.Open(mPath) || !pages.HoldsNodes()) return Failure(result, mPath);
+        pages.GetScan().Scan([&](std::span<const ScannedValue> record) {
+            if (IsNode(record)) ++stats.nodesRead;
+            return true;
+        });
+        const PageScanCounts& counts = pages.GetScan().GetCounts();
+        stats.problems = 1 + counts.pagesLost + counts.recordsLost;
+        if (logger) {
+            logger->Log(164);
+            LogPagesRead(logger, counts);
+            logger->Log(161, {unistring::FromNumber(stats.problems), unistring::FromNumber(stats.nodesRead),
+                              unistring::FromNumber(stats.walkFailures)});
+            logger->Flush();
+        }
+        return DBError(kProblemsFound);
+    }
     if (repaired.IsUsed()) {
         ++stats.problems;
         LogRepairedHeader(logger, repaired);
@@ -439,8 +612,15 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     if (building.IsEmpty()) return Failure(SQLITE_IOERR, to);
     RepairedCopy repaired;
     Connection source;
+    PageSource pages;
     int result = OpenKeyTree(mPath, KTFile::MakeBuildingPath(to), source, repaired);
-    if (result != SQLITE_OK) return Failure(result, mPath);
+    // Whether SQLite reads the file at all; otherwise its pages are read alone.
+    const bool walked = result == SQLITE_OK;
+    if (!walked) {
+        if (!IsUnreadable(result) || !pages.Open(mPath) || !pages.HoldsNodes()) return Failure(result, mPath);
+        ++stats.damagedPlaces;
+        if (logger) logger->Log(164);
+    }
     if (repaired.IsUsed()) {
         ++stats.damagedPlaces;
         LogRepairedHeader(logger, repaired);
@@ -454,58 +634,90 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     Connection target;
     result = sqlite3_open_v2(building.GetPlatformFormat().c_str(), &target.db, SQLITE_OPEN_READWRITE, nullptr);
     Statement insert;
+    Statement putMeta;
     if (result == SQLITE_OK)
         result = sqlite3_exec(target.db, "PRAGMA journal_mode=DELETE; BEGIN;", nullptr, nullptr, nullptr);
     if (result == SQLITE_OK)
         result = insert.Prepare(target.db, "INSERT OR IGNORE INTO kt(parent, key, value) VALUES(?1, ?2, ?3)");
+    if (result == SQLITE_OK)
+        result = putMeta.Prepare(target.db, "INSERT OR REPLACE INTO ktmeta(name, value) VALUES(?1, ?2)");
     bool stopped = false;
     int written = SQLITE_OK;
     uint32_t* counter = &stats.nodesRecovered;
     uint64_t visited = 0;
-    auto copy = [&](sqlite3_stmt* row) {
-        // The values as they are: an empty key is no missing one.
-        for (int column = 0; column < 3; ++column)
-            sqlite3_bind_value(insert.stmt, column + 1, sqlite3_column_value(row, column));
-        written = sqlite3_step(insert.stmt);
-        sqlite3_reset(insert.stmt);
+    // Runs a statement its values are bound to; false to stop.
+    auto write = [&](sqlite3_stmt* stmt, uint32_t* count) {
+        written = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
         if (written != SQLITE_DONE) return false;
-        if (sqlite3_changes(target.db) > 0) ++*counter;
+        if (count && sqlite3_changes(target.db) > 0) ++*count;
         if (task && (++visited % 1024) == 0 && !task->Continue()) {
             stopped = true;
             return false;
         }
         return true;
     };
-    if (result == SQLITE_OK) {
+    auto copy = [&](sqlite3_stmt* row) {
+        // The values as they are: an empty key is no missing one.
+        for (int column = 0; column < 3; ++column)
+            sqlite3_bind_value(insert.stmt, column + 1, sqlite3_column_value(row, column));
+        return write(insert.stmt, counter);
+    };
+    // A node a page holds goes in only where no walk put one: what the walk
+    // read is the file's latest.
+    auto place = [&](std::span<const ScannedValue> record) {
+        sqlite3_stmt* stmt = IsNode(record) ? insert.stmt : IsMeta(record) ? putMeta.stmt : nullptr;
+        if (!stmt) {
+            ++stats.nodesLost;
+            return true;
+        }
+        for (size_t column = 0; column < record.size(); ++column)
+            BindScanned(stmt, static_cast<int>(column) + 1, record[column]);
+        return write(stmt, stmt == insert.stmt ? &stats.nodesFromPages : nullptr);
+    };
+    if (result == SQLITE_OK && walked) {
         result = WalkAll(source.db, stats.damagedPlaces, copy);
         // Only a walk that leapt over damage can have missed what lies beyond it.
-        if (stats.damagedPlaces > 0 && (result == SQLITE_DONE || IsDamage(result))) {
+        if (stats.damagedPlaces > (repaired.IsUsed() ? 1u : 0u) &&
+            (result == SQLITE_DONE || IsDamage(result))) {
             counter = &stats.nodesFromEnd;
             const int backward = WalkBackward(source.db, copy);
             if (backward == SQLITE_INTERRUPT) result = backward;
+            // Pages below damaged ones are reached by no walk: they are read one by one.
+            if (backward != SQLITE_INTERRUPT && pages.Open(mPath)) {
+                if (!pages.GetScan().Scan(place)) result = SQLITE_INTERRUPT;
+                stats.pagesLost = pages.GetScan().GetCounts().pagesLost;
+                stats.nodesLost += pages.GetScan().GetCounts().recordsLost;
+                LogPagesRead(logger, pages.GetScan().GetCounts());
+            }
         }
         if (result != SQLITE_INTERRUPT) result = SQLITE_DONE;
         if (written != SQLITE_OK && written != SQLITE_DONE) result = written;
         else if (result == SQLITE_DONE) result = SQLITE_OK;
-    }
-    // The storage layout of the file, when it reads; otherwise the new file's own.
-    if (result == SQLITE_OK) {
+        // The storage layout of the file, when it reads; otherwise the new file's own.
         Statement meta;
-        Statement put;
-        if (meta.Prepare(source.db, "SELECT name, value FROM ktmeta") == SQLITE_OK &&
-            put.Prepare(target.db, "INSERT OR REPLACE INTO ktmeta(name, value) VALUES(?1, ?2)") == SQLITE_OK) {
+        if (result == SQLITE_OK && meta.Prepare(source.db, "SELECT name, value FROM ktmeta") == SQLITE_OK) {
             while (sqlite3_step(meta.stmt) == SQLITE_ROW) {
-                sqlite3_bind_value(put.stmt, 1, sqlite3_column_value(meta.stmt, 0));
-                sqlite3_bind_value(put.stmt, 2, sqlite3_column_value(meta.stmt, 1));
-                result = sqlite3_step(put.stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(target.db);
-                sqlite3_reset(put.stmt);
+                sqlite3_bind_value(putMeta.stmt, 1, sqlite3_column_value(meta.stmt, 0));
+                sqlite3_bind_value(putMeta.stmt, 2, sqlite3_column_value(meta.stmt, 1));
+                result = sqlite3_step(putMeta.stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(target.db);
+                sqlite3_reset(putMeta.stmt);
                 if (result != SQLITE_OK) break;
             }
         }
+    } else if (result == SQLITE_OK) {
+        result = pages.GetScan().Scan(place) ? SQLITE_OK : SQLITE_INTERRUPT;
+        if (written != SQLITE_OK && written != SQLITE_DONE) result = written;
+        stats.pagesLost = pages.GetScan().GetCounts().pagesLost;
+        stats.nodesLost += pages.GetScan().GetCounts().recordsLost;
+        LogPagesRead(logger, pages.GetScan().GetCounts());
     }
+    if (result == SQLITE_OK) result = DropDeletedRuns(target.db, stats.bookkeepingDropped);
     if (result == SQLITE_OK) result = sqlite3_exec(target.db, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_finalize(insert.stmt);
     insert.stmt = nullptr;
+    sqlite3_finalize(putMeta.stmt);
+    putMeta.stmt = nullptr;
     const int closed = sqlite3_close(target.db);
     target.db = nullptr;
     if (result == SQLITE_OK) result = closed;
@@ -516,25 +728,9 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     else if (result != SQLITE_OK)
         error = Failure(result, to);
     if (!error.IsError()) {
-        // Which records there are is told by the records found, not by the
-        // runs of deleted ones the file kept; the value indexes are made again
-        // by the first find that needs them.
+        // The value indexes are made again by the first find that needs them.
         RefCountedObjPtr<KTFile> made(new KTFile);
         error = made->Open(building, true);
-        KTPosition records;
-        if (!error.IsError() && records.GetAnchor(*made, KRecords)) {
-            KTKey<255> table;
-            table.Clear();
-            std::vector<KTKey<255>> tables;
-            while (records.GetNext(table)) tables.push_back(table);
-            for (const KTKey<255>& each : tables) {
-                KTKey<255> runs(each);
-                if (!runs.Append(KDeletedRecords)) continue;
-                const DBError dropped = records.Delete(runs);
-                if (!dropped.IsError()) ++stats.bookkeepingDropped;
-                else if (dropped != DBError::kDataMissing) error = dropped;
-            }
-        }
         if (!error.IsError()) {
             KTPosition root = made->GetRootPosition();
             const DBError dropped = root.Delete(KFieldIndexes);
@@ -545,7 +741,7 @@ DBError DBDamagedFile::Recover(const UniversalPath& to, HRecoverStats& stats, DB
     }
     if (!error.IsError()) error = KTFile::MoveIntoPlace(building, to);
     if (logger) {
-        logger->Log(162, {unistring::FromNumber(stats.nodesRecovered + stats.nodesFromEnd),
+        logger->Log(162, {unistring::FromNumber(stats.AllNodesRecovered()),
                           unistring::FromNumber(stats.damagedPlaces)});
         logger->Flush();
     }

@@ -15,11 +15,18 @@ class Task;
 /// new file, the nodes the walk from the end found that the walk from the
 /// start had missed, and the records' bookkeeping dropped so that the engine
 /// counts the records it finds rather than the ones the file said it had.
+/// Where the file's pages were read one by one: the nodes found so that no
+/// walk had, and the pages and nodes that could not be read.
 struct HRecoverStats {
     uint32_t damagedPlaces{0};
     uint32_t nodesRecovered{0};
     uint32_t nodesFromEnd{0};
     uint32_t bookkeepingDropped{0};
+    uint32_t nodesFromPages{0};
+    uint32_t pagesLost{0};
+    uint32_t nodesLost{0};
+
+    uint64_t AllNodesRecovered() const { return uint64_t{nodesRecovered} + nodesFromEnd + nodesFromPages; }
 };
 
 /// What a recovery is asked to do besides reading the file, and what the
@@ -63,12 +70,16 @@ public:
     explicit DBDamagedFile(const UniversalPath& path) : mPath(path) {}
 
     /// Runs SQLite's integrity check and walks every node in key order.
-    /// 0 when both found nothing; kProblemsFound when either did; kFileDamaged
-    /// for a file that is no database of ours at all, kFileNotFound for none.
+    /// 0 when both found nothing; kProblemsFound when either did, or when
+    /// SQLite cannot read the file's list of tables but its pages hold nodes;
+    /// kFileDamaged for a file that is no database of ours at all,
+    /// kFileNotFound for none.
     DBError Verify(HVerifyStats& stats, DBLogger* logger);
     /// Reads the nodes in key order, one by one; where the file reports damage
     /// it is counted and the walk goes on at the next place that reads, and a
-    /// walk from the end picks up what lies between. What was read is written
+    /// walk from the end picks up what lies between; then the file's pages
+    /// are read one by one for the nodes of pages no walk reached. A file
+    /// whose list of tables SQLite cannot read is read from its pages alone. What was read is written
     /// into a new file at `to` (which must not be there), built under another
     /// name and moved into place only when complete. The records' bookkeeping
     /// and value indexes of the new file are dropped: they were made for

@@ -150,9 +150,12 @@ void CFileRecover::LogRecoverySummary(const Quarn::HRecoverStats& stats, const Q
         logger.Log(130);
     }
     if (!copyOnly) {
-        logger.Log(134, {Number(stats.nodesRecovered + stats.nodesFromEnd), Number(total)});
+        logger.Log(134, {Number(stats.AllNodesRecovered()), Number(total)});
         if (total) logger.Log(136, {Number(stats.damagedPlaces)});
         if (stats.nodesFromEnd) logger.Log(140, {Number(stats.nodesFromEnd)});
+        if (stats.nodesFromPages) logger.Log(166, {Number(stats.nodesFromPages)});
+        if (stats.pagesLost || stats.nodesLost)
+            logger.Log(167, {Number(stats.pagesLost), Number(stats.nodesLost)});
     }
     if (structure) {
         if (countersFound) {
@@ -175,7 +178,12 @@ CFileRecover::Summary CFileRecover::MakeSummary(const Quarn::HRecoverStats& stat
     summary.kind = found ? kSomethingFound : kNothingFound;
     summary.headline = XGetResString(329, found ? 848 : 844);
     unistring counts = XGetResString(329, 850);
-    Quarn::DBResource::SetParamText(counts, {Number(stats.nodesRecovered + stats.nodesFromEnd), Number(total)});
+    Quarn::DBResource::SetParamText(counts, {Number(stats.AllNodesRecovered()), Number(total)});
+    if (stats.pagesLost || stats.nodesLost) {
+        unistring lost = XGetResString(329, 851);
+        Quarn::DBResource::SetParamText(lost, {Number(stats.pagesLost), Number(stats.nodesLost)});
+        counts += lost;
+    }
     unistring checked = XGetResString(329, 853);
     Quarn::DBResource::SetParamText(checked, {Number(problems)});
     unistring rebuilt = XGetResString(329, 856);

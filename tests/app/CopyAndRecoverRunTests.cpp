@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -114,6 +115,56 @@ void Damage(const std::string& path) {
               bytes.begin() + static_cast<std::ptrdiff_t>(zeroed + page), '\0');
     bytes.resize(bytes.size() - page / 2);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The key tree's rows as SQLite reads them: (parent, key) to the value, its
+// type first so that a NULL differs from an empty blob.
+using Rows = std::map<std::pair<std::string, std::string>, std::string>;
+
+std::string ColumnString(sqlite3_stmt* stmt, int column) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    return std::to_string(sqlite3_column_type(stmt, column)) + ":" +
+           (data ? std::string(data, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                 : std::string());
+}
+
+Rows KeyTreeRows(const std::string& path) {
+    Rows rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT parent, key, value FROM kt", -1, &read, nullptr) == SQLITE_OK)
+        while (sqlite3_step(read) == SQLITE_ROW)
+            rows[{ColumnString(read, 0), ColumnString(read, 1)}] = ColumnString(read, 2);
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    return rows;
+}
+
+// One integer SQLite answers about a file.
+int64_t AskFile(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* ask = nullptr;
+    int64_t answer = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &ask, nullptr) == SQLITE_OK &&
+        sqlite3_step(ask) == SQLITE_ROW)
+        answer = sqlite3_column_int64(ask, 0);
+    sqlite3_finalize(ask);
+    sqlite3_close(db);
+    return answer;
+}
+
+// Bytes no page of SQLite's starts with: its first one is no page type.
+std::string Garbage(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<char>(state >> 16);
+    }
+    bytes[0] = '\x6B';
+    return bytes;
 }
 
 class CopyAndRecover : public AppFixture {};
@@ -374,10 +425,18 @@ TEST_F(CopyAndRecover, ADamagedFileIsCheckedAndRecoveredIntoOneThatOpens) {
     const Contents recovered = Read(damaged);
     ASSERT_TRUE(recovered.opened);
     EXPECT_GT(recovered.contacts, 0u);
-    EXPECT_LT(recovered.contacts, original.contacts);
+    EXPECT_LE(recovered.contacts, original.contacts);
     EXPECT_EQ(recovered.layouts, original.layouts);
     EXPECT_EQ(ContactText(damaged, u"City", 1), ContactText(clean, u"City", 1));
     EXPECT_GT(recover.GetStats().damagedPlaces, 0u);
+    // The zeroed page is lost and counted; nothing else is made up.
+    EXPECT_GT(recover.GetStats().pagesLost, 0u);
+    const Rows cleanRows = KeyTreeRows(clean), recoveredRows = KeyTreeRows(damaged);
+    EXPECT_LT(recoveredRows.size(), cleanRows.size());
+    for (const auto& [at, value] : recoveredRows) {
+        const auto was = cleanRows.find(at);
+        EXPECT_TRUE(was != cleanRows.end() && was->second == value) << "a node the sample does not hold";
+    }
     const std::string kept = recover.GetKeptDamagedPath().GetPlatformFormat();
     EXPECT_EQ(fs::path(kept).filename(), "Contacts Damaged.ovp12");
     EXPECT_TRUE(FileBytes(kept) == damagedBytes);
@@ -465,6 +524,128 @@ TEST_F(CopyAndRecover, AFileWhoseHeaderDisagreesWithItsPagesIsRecoveredWhole) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), "logged");
     sqlite3_finalize(read);
     sqlite3_close(db);
+}
+
+// The first leaf page of nodes below the first table's records: contacts.
+size_t FirstPageOfContacts(const std::string& bytes, size_t page) {
+    const std::string recordParent("\x01\x7A\x04\x00\x00\x00\x01\x04", 8);
+    for (size_t at = page; at + page <= bytes.size(); at += page)
+        if (bytes[at] == '\x0A' &&
+            std::string_view(bytes).substr(at, page).find(recordParent) != std::string_view::npos)
+            return at;
+    return 0;
+}
+
+// Recovers `path` and gives the key tree the recovered file holds.
+Rows RecoveredRows(const std::string& path, CFileRecover& recover) {
+    EXPECT_FALSE(recover.RecoverFile(Quarn::UniversalPath::FromPlatform(path), false).IsError());
+    return KeyTreeRows(path);
+}
+
+// Damage anywhere in the file's first page, the list of its tables included,
+// leaves its other pages to be read one by one; damage to a page of nodes,
+// the tree's root too, loses that page's nodes and no more. The recovered
+// file holds what a recovery of the undamaged sample holds, with the same
+// stored values, less the nodes of the damaged page, and nothing else.
+TEST_F(CopyAndRecover, AFileWhoseFirstPageOrAPageOfNodesIsDamagedIsRecoveredWithWhatItsPagesHold) {
+    StartProgram(); // the names' suffixes
+    const std::string clean = CopyOfSample("Clean.ovp12");
+    const Contents original = Read(clean);
+    const size_t page = static_cast<size_t>(AskFile(clean, "PRAGMA page_size"));
+    const int64_t root = AskFile(clean, "SELECT rootpage FROM sqlite_schema WHERE name = 'kt'");
+    const size_t contacts = FirstPageOfContacts(FileBytes(clean), page);
+    ASSERT_GT(contacts / page + 1, static_cast<size_t>(root));
+    const auto cellsOf = [&](size_t number) {
+        return static_cast<size_t>(
+            AskFile(clean, "SELECT ncell FROM dbstat WHERE pageno = " + std::to_string(number)));
+    };
+    CFileRecover intact;
+    const Rows wanted = RecoveredRows(CopyOfSample("Intact.ovp12"), intact);
+    ASSERT_GT(wanted.size(), 1000u);
+    struct Case {
+        const char* name;
+        size_t at;
+        std::string bytes;
+        // The nodes that page held, which are lost with it.
+        size_t lost;
+        // Whether the nodes are read from the pages one by one: SQLite reads
+        // no list of tables, or no walk gets below the root.
+        bool fromPages;
+    };
+    const Case cases[] = {
+        {"Page One Past Its Header", 100, Garbage(page - 100), 0, true},
+        {"Page One Zeroed", 0, std::string(page, '\0'), 0, true},
+        {"Page Count", 28, std::string("\x00\x00\x10\x00", 4), 0, false},
+        {"Page Of Contacts", contacts, Garbage(page), cellsOf(contacts / page + 1), false},
+        {"Root Page", (static_cast<size_t>(root) - 1) * page, Garbage(page),
+         cellsOf(static_cast<size_t>(root)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = CopyOfSample(std::string(c.name) + ".ovp12");
+        Overwrite(damaged, c.at, c.bytes);
+        const std::string damagedBytes = FileBytes(damaged);
+        Quarn::HVerifyStats verified;
+        EXPECT_EQ(Quarn::DBDamagedFile(Quarn::UniversalPath::FromPlatform(damaged))
+                      .Verify(verified, nullptr)
+                      .GetError(),
+                  Quarn::DBDamagedFile::kProblemsFound);
+        CFileRecover recover;
+        const Rows rows = RecoveredRows(damaged, recover);
+        EXPECT_TRUE(FileBytes(recover.GetKeptDamagedPath().GetPlatformFormat()) == damagedBytes);
+        size_t changed = 0;
+        for (const auto& [at, value] : rows) {
+            const auto was = wanted.find(at);
+            changed += was == wanted.end() || was->second != value ? 1 : 0;
+        }
+        EXPECT_EQ(changed, 0u) << "nodes the sample does not hold";
+        EXPECT_EQ(rows.size() + c.lost, wanted.size());
+        EXPECT_EQ(recover.GetStats().nodesRecovered == 0, c.fromPages);
+        EXPECT_EQ(recover.GetStats().nodesFromPages > 0, c.fromPages);
+        const Contents recovered = Read(damaged);
+        ASSERT_TRUE(recovered.opened);
+        const Quarn::HRecoverStats& stats = recover.GetStats();
+        const CFileRecover::Summary summary = CFileRecover::MakeSummary(stats, recover.GetInfo());
+        EXPECT_EQ(summary.kind, 2) << "damage found";
+        if (c.lost == 0) {
+            EXPECT_EQ(recovered.contacts, original.contacts);
+            EXPECT_EQ(recovered.layouts, original.layouts);
+            for (const uint64_t offset : {1, 7, 20})
+                for (const char16_t* field : {u"City", u"Last Name"})
+                    EXPECT_EQ(ContactText(damaged, field, offset), ContactText(clean, field, offset));
+            EXPECT_EQ(summary.text.ToUTF8().find("could not be read"), std::string::npos);
+        } else {
+            EXPECT_GE(stats.pagesLost, 1u);
+            EXPECT_NE(summary.text.ToUTF8().find("Pages that could not be read: "), std::string::npos);
+        }
+    }
+
+    // The log beside a file whose first page is zeroed: its committed writes
+    // are read with the pages, an added node and a removed one alike, as
+    // SQLite reads them in the undamaged file.
+    const std::string live = CopyOfSample("Live Log.ovp12");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                     "INSERT INTO kt(parent, key, value) VALUES(x'FF', x'01', 'logged'); "
+                     "DELETE FROM kt WHERE (parent, key) = (SELECT parent, key FROM kt ORDER BY parent, key "
+                     "LIMIT 1 OFFSET 5)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    for (const char* copy : {"Intact Log.ovp12", "Zeroed Log.ovp12"}) {
+        fs::copy_file(live, mFiles.Append(copy));
+        fs::copy_file(live + "-wal", mFiles.Append(copy) + "-wal");
+    }
+    sqlite3_close(db);
+    Overwrite(mFiles.Append("Zeroed Log.ovp12"), 0, std::string(page, '\0'));
+    CFileRecover fromLog;
+    const Rows withLog = RecoveredRows(mFiles.Append("Intact Log.ovp12"), fromLog);
+    ASSERT_EQ(withLog.count({"4:\xFF", "4:\x01"}), 1u);
+    CFileRecover fromPages;
+    EXPECT_TRUE(RecoveredRows(mFiles.Append("Zeroed Log.ovp12"), fromPages) == withLog);
+    EXPECT_EQ(fromPages.GetStats().nodesRecovered, 0u) << "read by SQLite, not from its pages";
 }
 
 // The lines a log holds, without their time and file name.
@@ -625,14 +806,15 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     const Contents recovered = Read("build/damaged.ovp12");
     ASSERT_TRUE(recovered.opened);
     EXPECT_GT(recovered.contacts, 0u);
-    EXPECT_LT(recovered.contacts, original.contacts);
+    EXPECT_LE(recovered.contacts, original.contacts);
+    EXPECT_LT(KeyTreeRows("build/damaged.ovp12").size(), KeyTreeRows(sample).size());
     EXPECT_EQ(recovered.layouts, original.layouts);
     EXPECT_EQ(ContactText("build/damaged.ovp12", u"City", 1), ContactText(sample, u"City", 1));
     EXPECT_TRUE(FileBytes("build/damaged Damaged.ovp12") == damagedBytes);
     const std::string log = FileBytes("build/Recovery Log.txt");
     // The log closes with what the recovery found: damage skipped, the new file checked, its size.
     for (const char* line : {"Problems were found and mended", "Places where the file reported damage: ",
-                             "Size of the recovered file: "})
+                             "Pages that could not be read: ", "Size of the recovered file: "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     const IImage::Ptr list = Picture("recovered-list.png");
     ASSERT_TRUE(list);
@@ -651,6 +833,31 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     const IImage::Ptr clonePicture = Picture("clone.png");
     ASSERT_TRUE(clonePicture);
     EXPECT_GT(HeaderPixels(*clonePicture), 1000);
+}
+
+// A file whose first page is zeroed, which SQLite cannot read at all, is
+// recovered from the File menu with every contact of the sample.
+TEST_F(CopyAndRecoverRun, AFileWhoseFirstPageIsZeroedIsRecoveredFromTheFileMenu) {
+    const std::string sample = CopyOfSample("Sample.ovp12");
+    const Contents original = Read(sample);
+    const std::string damaged = CopyOfSample("build/first-page.ovp12");
+    Overwrite(damaged, 0, std::string(static_cast<size_t>(AskFile(sample, "PRAGMA page_size")), '\0'));
+    EXPECT_FALSE(Read(damaged).opened);
+    ASSERT_EQ(Play("recover-first-page.txt"), 0);
+    bool summarised = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        summarised = summarised || (entry.shown.id == CRecoverSummaryDlg::kTemplate &&
+                                    entry.shown.text == XGetResString(329, 848));
+    EXPECT_TRUE(summarised);
+    const Contents recovered = Read(damaged);
+    ASSERT_TRUE(recovered.opened);
+    EXPECT_EQ(recovered.contacts, original.contacts);
+    EXPECT_EQ(recovered.layouts, original.layouts);
+    EXPECT_EQ(ContactText(damaged, u"Last Name", 3), ContactText(sample, u"Last Name", 3));
+    EXPECT_NE(FileBytes("build/Recovery Log.txt").find("its pages are read one by one"), std::string::npos);
+    const IImage::Ptr list = Picture("first-page-list.png");
+    ASSERT_TRUE(list);
+    EXPECT_GT(HeaderPixels(*list), 1000);
 }
 
 // A file the program has open is refused by File/Recover..., named in the
