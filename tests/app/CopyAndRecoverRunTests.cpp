@@ -789,6 +789,15 @@ int HeaderPixels(const IImage& image) {
     return count;
 }
 
+// Whether the run showed the recovery summary that opens with its headline
+// for damage found.
+bool ShowedDamageSummary() {
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    return std::any_of(transcript.begin(), transcript.end(), [](const Testing::TranscriptEntry& entry) {
+        return entry.shown.id == CRecoverSummaryDlg::kTemplate && entry.shown.text == XGetResString(329, 848);
+    });
+}
+
 TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     const std::string sample = CopyOfSample("Sample.ovp12");
     const Contents original = Read(sample);
@@ -797,12 +806,7 @@ TEST_F(CopyAndRecoverRun, CopiesSavedAndADamagedFileRecoveredFromTheFileMenu) {
     Overwrite("build/damaged.ovp12", 28, std::string("\x7F\xFF\xFF\xFF", 4));
     const std::string damagedBytes = FileBytes("build/damaged.ovp12");
     ASSERT_EQ(Play("recover.txt"), 0);
-    // The summary opens with its headline.
-    bool summarised = false;
-    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
-        summarised = summarised || (entry.shown.id == CRecoverSummaryDlg::kTemplate &&
-                                    entry.shown.text == XGetResString(329, 848));
-    EXPECT_TRUE(summarised);
+    EXPECT_TRUE(ShowedDamageSummary());
     const Contents recovered = Read("build/damaged.ovp12");
     ASSERT_TRUE(recovered.opened);
     EXPECT_GT(recovered.contacts, 0u);
@@ -844,11 +848,7 @@ TEST_F(CopyAndRecoverRun, AFileWhoseFirstPageIsZeroedIsRecoveredFromTheFileMenu)
     Overwrite(damaged, 0, std::string(static_cast<size_t>(AskFile(sample, "PRAGMA page_size")), '\0'));
     EXPECT_FALSE(Read(damaged).opened);
     ASSERT_EQ(Play("recover-first-page.txt"), 0);
-    bool summarised = false;
-    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
-        summarised = summarised || (entry.shown.id == CRecoverSummaryDlg::kTemplate &&
-                                    entry.shown.text == XGetResString(329, 848));
-    EXPECT_TRUE(summarised);
+    EXPECT_TRUE(ShowedDamageSummary());
     const Contents recovered = Read(damaged);
     ASSERT_TRUE(recovered.opened);
     EXPECT_EQ(recovered.contacts, original.contacts);
