@@ -488,8 +488,9 @@ private:
     std::optional<DBPageScan> mScan;
 };
 
-Bytes KeyBytes(const KTAbstractKey& key) {
-    return Bytes(key.GetBytes(), key.GetBytes() + key.GetLength() + 1);
+/// A key as the key tree stores it in a row: its groups without the length before them.
+Bytes StoredKey(const KTAbstractKey& key) {
+    return Bytes(key.GetContent(), key.GetContent() + key.GetLength());
 }
 
 /// Which records there are is told by the records found, not by the runs of
@@ -497,7 +498,7 @@ Bytes KeyBytes(const KTAbstractKey& key) {
 /// below them. The runs are found among the rows themselves, so that those of
 /// a table whose own node was lost go too.
 int DropDeletedRuns(sqlite3* db, uint32_t& dropped) {
-    const Bytes records = KeyBytes(KRecords), runs = KeyBytes(KDeletedRecords);
+    const Bytes records = StoredKey(KRecords), runs = StoredKey(KDeletedRecords);
     Statement find;
     int result = find.Prepare(db, "SELECT parent FROM kt WHERE key = ?1 AND substr(parent, 1, ?2) = ?3");
     if (result != SQLITE_OK) return result;

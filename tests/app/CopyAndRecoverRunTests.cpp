@@ -559,6 +559,11 @@ TEST_F(CopyAndRecover, AFileWhoseFirstPageOrAPageOfNodesIsDamagedIsRecoveredWith
         return static_cast<size_t>(
             AskFile(clean, "SELECT ncell FROM dbstat WHERE pageno = " + std::to_string(number)));
     };
+    // The runs of deleted records each table keeps, which a recovery drops.
+    const std::string runsOfTables =
+        "SELECT count(*) FROM kt WHERE key = x'017E' AND substr(parent, 1, 2) = x'017A'";
+    const int64_t tablesWithRuns = AskFile(clean, runsOfTables);
+    ASSERT_GT(tablesWithRuns, 1);
     CFileRecover intact;
     const Rows wanted = RecoveredRows(CopyOfSample("Intact.ovp12"), intact);
     ASSERT_GT(wanted.size(), 1000u);
@@ -599,7 +604,8 @@ TEST_F(CopyAndRecover, AFileWhoseFirstPageOrAPageOfNodesIsDamagedIsRecoveredWith
             changed += was == wanted.end() || was->second != value ? 1 : 0;
         }
         EXPECT_EQ(changed, 0u) << "nodes the sample does not hold";
-        EXPECT_EQ(rows.size() + c.lost, wanted.size());
+        // No runs of deleted records are left, those of a table whose own node was lost too.
+        EXPECT_EQ(AskFile(damaged, runsOfTables), 0);
         EXPECT_EQ(recover.GetStats().nodesRecovered == 0, c.fromPages);
         EXPECT_EQ(recover.GetStats().nodesFromPages > 0, c.fromPages);
         const Contents recovered = Read(damaged);
@@ -608,6 +614,8 @@ TEST_F(CopyAndRecover, AFileWhoseFirstPageOrAPageOfNodesIsDamagedIsRecoveredWith
         const CFileRecover::Summary summary = CFileRecover::MakeSummary(stats, recover.GetInfo());
         EXPECT_EQ(summary.kind, 2) << "damage found";
         if (c.lost == 0) {
+            EXPECT_EQ(rows.size(), wanted.size());
+            EXPECT_EQ(stats.bookkeepingDropped, static_cast<uint32_t>(tablesWithRuns));
             EXPECT_EQ(recovered.contacts, original.contacts);
             EXPECT_EQ(recovered.layouts, original.layouts);
             for (const uint64_t offset : {1, 7, 20})
@@ -615,6 +623,9 @@ TEST_F(CopyAndRecover, AFileWhoseFirstPageOrAPageOfNodesIsDamagedIsRecoveredWith
                     EXPECT_EQ(ContactText(damaged, field, offset), ContactText(clean, field, offset));
             EXPECT_EQ(summary.text.ToUTF8().find("could not be read"), std::string::npos);
         } else {
+            // The page's nodes are lost, one of them perhaps runs that go anyway.
+            EXPECT_LT(rows.size(), wanted.size());
+            EXPECT_GE(rows.size() + c.lost, wanted.size());
             EXPECT_GE(stats.pagesLost, 1u);
             EXPECT_NE(summary.text.ToUTF8().find("Pages that could not be read: "), std::string::npos);
         }
