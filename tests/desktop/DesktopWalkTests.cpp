@@ -62,8 +62,9 @@ protected:
     Box NewDialog() { return WaitForNewDialog(mSeen); }
 
     // The screen under the menu bar shows the headless picture of the step,
-    // pixel for pixel (to a rounding), once drawn; when it does not, both pictures are kept in
-    // desktop-walk-pictures beside the test for a person to look at.
+    // pixel for pixel (to a rounding), once drawn; when it does not, both
+    // pictures are kept in desktop-walk-pictures beside the test for a person
+    // to look at.
     void ExpectShownAsHeadless(const std::string& step) {
         SCOPED_TRACE(step);
         const fs::path path = mFolder / "build" / ("desktop-walk-" + step + ".png");
@@ -109,15 +110,15 @@ TEST_F(DesktopWalk, ASamplesFewMinutesShowWhatTheHeadlessPicturesShowAndKeepWhat
     ASSERT_TRUE(PlayHeadless(mFolder / "walk.txt")) << HeadlessOutput();
 
     // Open: the status toolbar over the first record.
-    Choose(kViewMenuX, kItemX, kStatusToolbarY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kViewMenuX, kItemX, kStatusToolbarY));
     ExpectShownAsHeadless("1-open");
 
     // Browse: two records on, one back; the list, then the form again.
     Tool("xdotool key --delay 100 ctrl+Down ctrl+Down ctrl+Up");
     ExpectShownAsHeadless("2-browse");
-    Choose(kViewMenuX, kItemX, kViewAsListY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kViewMenuX, kItemX, kViewAsListY));
     ExpectShownAsHeadless("3-list");
-    Choose(kViewMenuX, kItemX, kViewAsFormY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kViewMenuX, kItemX, kViewAsFormY));
 
     // Edit: " Ltd" after the second contact's company, kept by a click beside.
     ClickInDocument(kCompanyEndX, kCompanyY);
@@ -137,7 +138,7 @@ TEST_F(DesktopWalk, ASamplesFewMinutesShowWhatTheHeadlessPicturesShowAndKeepWhat
     ExpectShownAsHeadless("5-found");
 
     // Sort Records: Company, Descending order, Move, Sort.
-    Choose(kRecordsMenuX, kRecordsItemX, kSortRecordsY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kRecordsMenuX, kRecordsItemX, kSortRecordsY));
     const Box sort = NewDialog();
     ASSERT_NE(sort.window, 0u) << "Sort Records never showed";
     Settle();
@@ -152,7 +153,7 @@ TEST_F(DesktopWalk, ASamplesFewMinutesShowWhatTheHeadlessPicturesShowAndKeepWhat
     // Export Records: the chooser takes the path typed and Return, the field
     // order dialog Move All (the alert about the photo answered) and Export.
     const fs::path exported = mFolder / "exported.csv";
-    Choose(kFileMenuX, kItemX, kExportRecordsY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kFileMenuX, kItemX, kExportRecordsY));
     const Box chooser = NewDialog();
     ASSERT_NE(chooser.window, 0u) << "the save chooser never showed";
     Settle();
@@ -172,7 +173,7 @@ TEST_F(DesktopWalk, ASamplesFewMinutesShowWhatTheHeadlessPicturesShowAndKeepWhat
 
     // Preferences: text dragging off, OK. The keys go to the document at
     // once: Ctrl+L is layout mode, left with Exit Layout.
-    Choose(kEditMenuX, kItemX, kPreferencesY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kEditMenuX, kItemX, kPreferencesY));
     const Box sheet = NewDialog();
     ASSERT_NE(sheet.window, 0u) << "Preferences never showed";
     Settle();
@@ -201,7 +202,7 @@ TEST_F(DesktopWalk, ASamplesFewMinutesShowWhatTheHeadlessPicturesShowAndKeepWhat
 
     // Quit: File > Exit. Nothing is lost: the edit is in the file, the
     // exported file is the headless run's, the sort's order in it.
-    Choose(kFileMenuX, kItemX, kExitY);
+    ASSERT_NO_FATAL_FAILURE(Choose(kFileMenuX, kItemX, kExitY));
     ASSERT_TRUE(WaitForExit().has_value()) << "File > Exit did not end the program";
     EXPECT_EQ(ContactText(mSolution, u"Company", 2).ToUTF8(), "Oakhollow Timber Ltd");
     EXPECT_EQ(ContactText(mSolution, u"Company", 1).ToUTF8(), "Lumenforge Works");
