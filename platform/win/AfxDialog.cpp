@@ -1378,6 +1378,7 @@ BOOL CPropertySheet::SetActivePage(int index) {
 
 int CPropertySheet::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    const HWND focus = ::GetFocus();
     SheetFrame frame(*this);
     if (!frame.CreateDialogWindow(owner)) return -1;
     frame.SetWindowText(m_strCaption.c_str());
@@ -1394,6 +1395,9 @@ int CPropertySheet::DoModal() {
             if (page->m_hWnd) page->DestroyWindow();
         m_pFrame = nullptr;
         frame.DestroyWindow();
+        // As a dialog's end does: the keyboard goes back where it was.
+        if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+        RestoreFocus(focus);
         return result;
     };
     frame.ShowWindow(SW_SHOW);

@@ -82,6 +82,12 @@ void Activate(HWND client, MDIClient& state, HWND child) {
     state.order.insert(state.order.begin(), child);
     ::BringWindowToTop(child);
     NotifyActivation(previous, child);
+    // The keyboard the frame or the document before held goes to the
+    // document now in front, as the system's client hands it on.
+    const HWND focus = ::GetFocus();
+    if (focus && (focus == ::GetParent(client) || focus == client ||
+                  (previous && (focus == previous || ::IsChild(previous, focus)))))
+        ::SetFocus(child);
     TellDisplayFrontChanged(client);
 }
 
@@ -324,6 +330,17 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     // stand on the client as it was made; on a desktop the user resizes it.
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED && m_hWndMDIClient && Win::GetDisplay())
         ::MoveWindow(m_hWndMDIClient, 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF), TRUE);
+    // The keyboard given to the frame (on activation, or back from a dialog)
+    // goes on to the active document, as the system's frame hands it through
+    // its client: the keys typed then reach the document and pass its own
+    // shortcuts on their way.
+    if (message == WM_SETFOCUS && m_hWndMDIClient) {
+        const HWND active = reinterpret_cast<HWND>(::SendMessageW(m_hWndMDIClient, kMDIGetActive, 0, 0));
+        if (active && ::IsWindowVisible(active) && ::IsWindowEnabled(active)) {
+            ::SetFocus(active);
+            return 0;
+        }
+    }
     return CFrameWnd::DefWindowProc(message, wParam, lParam);
 }
 

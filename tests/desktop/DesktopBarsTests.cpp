@@ -4,8 +4,6 @@
 
 #include "DesktopFixture.h"
 
-#include "viewkit/IImage.h"
-
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -173,32 +171,6 @@ TEST_F(BarsUnderWindowManager, ATipShowsBelowThePointerUntilItMovesOff) {
     EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty(); })) << "the tip stayed";
 }
 
-// A picture a headless run wrote, as the screen's pixels are read.
-ScreenPicture ReadPicture(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ScreenPicture picture;
-    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
-    if (!image) return picture;
-    picture.width = image->GetWidth();
-    picture.height = image->GetHeight();
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(image->GetPixel(x, y) & 0xFFFFFF);
-    return picture;
-}
-
-// The pixels of a w x h region that differ between the screen at (sx, sy) and
-// the picture at (px, py).
-int Differing(const ScreenPicture& screen, int sx, int sy, const ScreenPicture& picture, int px, int py,
-              int w, int h) {
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            differing += screen.At(sx + x, sy + y) != picture.At(px + x, py + y);
-    return differing;
-}
-
 // The steps of the run script shown-steps.txt, on the desktop and headless
 // with the window at the desktop's size (the bars' face is stretched to the
 // window's height): what the headless pictures show of the status toolbar and
@@ -211,25 +183,10 @@ TEST_F(BarsUnderWindowManager, TheStatusToolbarAndACalendarShowAsTheHeadlessPict
     std::ofstream(mFolder / "steps.txt")
         << "resize-window " << inside.width << " " << inside.height - kMenuBarHeight << " after 1000\n"
         << FileText(fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")) / "shown-steps.txt");
-    fs::create_directories(mFolder / "build");
-    const pid_t headless = fork();
-    if (headless == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("OV_RUN_SCRIPT", (mFolder / "steps.txt").c_str(), 1);
-        setenv("OV_CONFIG_HOME", (mFolder / "headless-config").c_str(), 1);
-        if (!freopen((mFolder / "headless.txt").c_str(), "w", stdout) || chdir(mFolder.c_str()) != 0)
-            _exit(126);
-        const std::string path = (mFolder / "program" / "orvel").string();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(headless, &status, 0), headless);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(mFolder / "headless.txt");
+    ASSERT_TRUE(PlayHeadless(mFolder / "steps.txt")) << HeadlessOutput();
     const ScreenPicture toolbar = ReadPicture(mFolder / "build" / "shown-steps-1-toolbar.png");
     const ScreenPicture calendarPicture = ReadPicture(mFolder / "build" / "shown-steps-2-calendar.png");
-    ASSERT_EQ(toolbar.width, inside.width) << FileText(mFolder / "headless.txt");
+    ASSERT_EQ(toolbar.width, inside.width) << HeadlessOutput();
     ASSERT_GT(calendarPicture.width, 0);
 
     ShowStatusToolbar();

@@ -46,21 +46,8 @@ TEST_F(DesktopFront, TheServerGoingAwayCommitsTheEditAndEndsWithAMessage) {
 TEST_F(DesktopFront, TheSameStepsOnTheDesktopAndHeadlessLeaveTheSameFile) {
     // Headless first: the run works on a copy beside the program.
     const fs::path program = mFolder / "program";
-    const pid_t headless = fork();
-    if (headless == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("OV_RUN_SCRIPT", (fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")) / "same-steps.txt").c_str(), 1);
-        setenv("OV_CONFIG_HOME", (mFolder / "headless-config").c_str(), 1);
-        freopen((mFolder / "headless.txt").c_str(), "w", stdout);
-        if (chdir(mFolder.c_str()) != 0) _exit(126);
-        const std::string path = (program / "orvel").string();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(headless, &status, 0), headless);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileText(mFolder / "headless.txt");
+    ASSERT_TRUE(PlayHeadless(fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")) / "same-steps.txt"))
+        << HeadlessOutput();
     const std::string played = (program / "runs" / "Orvel Sample.ovp12").string();
 
     StartProgram();

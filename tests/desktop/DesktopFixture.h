@@ -7,6 +7,8 @@
 
 #include "AppFixture.h"
 
+#include "viewkit/IImage.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -75,6 +77,38 @@ struct ScreenPicture {
         return darkest;
     }
 };
+
+// A picture a headless run wrote, as the screen's pixels are read.
+inline ScreenPicture ReadPicture(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ScreenPicture picture;
+    const IImage::Ptr image = IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    if (!image) return picture;
+    picture.width = image->GetWidth();
+    picture.height = image->GetHeight();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(image->GetPixel(x, y) & 0xFFFFFF);
+    return picture;
+}
+
+// The pixels of a w x h region that differ between the screen at (sx, sy) and
+// the picture at (px, py): by more than `levels` in a colour channel (0: any
+// difference at all).
+inline int Differing(const ScreenPicture& screen, int sx, int sy, const ScreenPicture& picture, int px,
+                     int py, int w, int h, int levels = 0) {
+    const auto apart = [levels](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > levels) return true;
+        return false;
+    };
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += apart(screen.At(sx + x, sy + y), picture.At(px + x, py + y));
+    return differing;
+}
 
 inline bool ReadXwd(const std::string& path, ScreenPicture& picture) {
     std::ifstream in(path, std::ios::binary);
@@ -747,6 +781,46 @@ protected:
         XCloseDisplay(display);
         return name;
     }
+
+    // Plays a run script headless as ./run.sh plays it, from the test's
+    // folder (its pictures go to build/ there), on a copy of the sample
+    // beside the program; true when the run ended well. What it printed is
+    // in HeadlessOutput().
+    bool PlayHeadless(const fs::path& script) {
+        Watchdog::Doing("playing " + script.filename().string() + " headless");
+        fs::create_directories(mFolder / "build");
+        const std::string output = (mFolder / "headless.txt").string();
+        const std::string folder = mFolder.string();
+        const std::string path = (mFolder / "program" / "orvel").string();
+        // Made before the fork, as the program's own environment is.
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view text(*entry);
+            const std::string_view name = text.substr(0, text.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "OV_RUN_SCRIPT" &&
+                name != "OV_CONFIG_HOME")
+                environment.emplace_back(text);
+        }
+        environment.push_back("OV_RUN_SCRIPT=" + script.string());
+        environment.push_back("OV_CONFIG_HOME=" + (mFolder / "headless-config").string());
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        const pid_t headless = fork();
+        if (headless == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(folder.c_str()) != 0) _exit(126);
+            execve(path.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        return headless > 0 && waitpid(headless, &status, 0) == headless && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+    std::string HeadlessOutput() const { return FileText(mFolder / "headless.txt"); }
 
     std::string Output() const { return FileText(mFolder / "output.txt"); }
     std::string Errors() const { return FileText(mFolder / "errors.txt"); }

@@ -20,13 +20,14 @@ using namespace desktop_test;
 
 // Where the menus and their items lie in the main window's inside.
 constexpr int kFileMenuX = 19, kEditMenuX = 58, kFormatMenuX = 211;
-constexpr int kPreferencesX = 110, kPreferencesY = 291; // Edit's last item
-constexpr int kFindReplaceX = 110, kFindReplaceY = 240; // Edit's Find/Replace submenu
-constexpr int kFindReplaceItemX = 320;                  // its first item, beside it
-constexpr int kTextColorX = 250, kTextColorY = 264;     // Format's Text Color...
-constexpr int kOpenX = 60, kOpenY = 37;                 // File's first item
-constexpr int kSaveCopyX = 87, kSaveCopyY = 164;        // File's Save a Copy As...
-constexpr int kSendMailX = 437, kSendMailY = 568;       // Records' last item
+constexpr int kPreferencesX = 110, kPreferencesY = 291;  // Edit's last item
+constexpr int kFindReplaceX = 110, kFindReplaceY = 240;  // Edit's Find/Replace submenu
+constexpr int kFindReplaceItemX = 320;                   // its first item, beside it
+constexpr int kTextColorX = 250, kTextColorY = 264;      // Format's Text Color...
+constexpr int kOpenX = 60, kOpenY = 37;                  // File's first item
+constexpr int kSaveCopyX = 87, kSaveCopyY = 164;         // File's Save a Copy As...
+constexpr int kSendMailX = 437, kSendMailY = 568;        // Records' last item
+constexpr int kBesideLayoutX = 900, kBesideLayoutY = 60; // in the header, right of the layout's width
 
 class DesktopSheets : public DesktopUnderWindowManager {
 protected:
@@ -89,6 +90,25 @@ TEST_F(DesktopSheets, APreferencesSheetIsKeptByReturnOrOkAndDroppedByCancel) {
         EXPECT_TRUE(WaitFor([&] { return StoredValue("User Name") == c.stored; }, 10s))
             << StoredValue("User Name");
     }
+}
+
+// Once a sheet is confirmed the keyboard is the document's again: the
+// document's own shortcut Ctrl+L, pressed with nothing clicked since, puts
+// the window in layout mode, which shows the layout at its own width: right
+// of it lies white where the header's blue stretched across the window.
+TEST_F(DesktopSheets, AfterASheetTheDocumentsOwnShortcutsAnswerTheKeyboard) {
+    StartProgram();
+    std::vector<unsigned long> seen;
+    const Box sheet = ChooseFromMenu(kEditMenuX, kPreferencesX, kPreferencesY, seen);
+    ASSERT_NE(sheet.window, 0u) << "Preferences never showed; the program wrote:\n" << Errors();
+    Settle();
+    Tool("xdotool key Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Preferences stayed";
+    Settle();
+    Tool("xdotool key ctrl+l");
+    EXPECT_TRUE(WaitFor(
+        [&] { return Screen().At(mOriginX + kBesideLayoutX, mOriginY + kBesideLayoutY) == 0xFFFFFF; }, 20s))
+        << "the header still stretches across: Ctrl+L did not reach the document";
 }
 
 // The Plug-ins page shows each plug-in with a check box: the sample plug-in's

@@ -26,6 +26,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XText.h"
+#include "testing/Clock.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/TextInput.h"
@@ -347,6 +348,8 @@ TEST_F(ActiveTextTest, SelectedTextIsDraggedWithinTheFieldBeingEdited) {
     EnterAndMeasure(u"Last Name");
     ASSERT_FALSE(Active().SelectTextRange(0, 5).IsError());
     Render();
+    // Well after the last click: a press of its own, not the next of a double click.
+    Testing::Clock::Advance(int64_t(GetDoubleClickTime()) + 100);
     const CoordPoint from = At(2, 0.5);
     const CoordPoint to{boundaries.back().x + 3, from.y};
     ::PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, param(from));
@@ -357,7 +360,7 @@ TEST_F(ActiveTextTest, SelectedTextIsDraggedWithinTheFieldBeingEdited) {
     for (int turns = 0; turns < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++turns)
         ::DispatchMessageW(&message);
     EXPECT_EQ(Active().GetTextObj(), u"Quillfeather");
-    EXPECT_EQ(Selection().second, 12);
+    EXPECT_EQ(Selection(), (std::pair<int32_t, int32_t>{2, 12}));
     ASSERT_TRUE(WriteTextDraggingPreference(true));
 }
 

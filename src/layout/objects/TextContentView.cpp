@@ -339,6 +339,11 @@ void TextContentView::OnMouseDragBegin(const ViewEvent& event) {
             }
             break;
         }
+        // The text stays (text dragging is off): the press selects from
+        // where it went down, as a press beside the selection does.
+        ViewEvent click = mPendingClick;
+        if (mSavedExtend) click.modifiers |= ViewEvent::kShift;
+        PerformClick(click);
     }
     if (mAutoscrollTimer == 0) mAutoscrollTimer = AcquireTimer(kAutoscrollPeriod);
     mDragging = true;
