@@ -212,6 +212,7 @@ TEST_F(BarsUnderWindowManager, TheStatusToolbarAndACalendarShowAsTheHeadlessPict
         << "resize-window " << inside.width << " " << inside.height - kMenuBarHeight << " after 1000\n"
         << FileText(fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")) / "shown-steps.txt");
     fs::create_directories(mFolder / "build");
+    MarkFirstStartDone((mFolder / "headless-config").string());
     const pid_t headless = fork();
     if (headless == 0) {
         unsetenv("DISPLAY");

@@ -46,6 +46,7 @@ TEST_F(DesktopFront, TheServerGoingAwayCommitsTheEditAndEndsWithAMessage) {
 TEST_F(DesktopFront, TheSameStepsOnTheDesktopAndHeadlessLeaveTheSameFile) {
     // Headless first: the run works on a copy beside the program.
     const fs::path program = mFolder / "program";
+    MarkFirstStartDone((mFolder / "headless-config").string());
     const pid_t headless = fork();
     if (headless == 0) {
         unsetenv("DISPLAY");

@@ -6,6 +6,7 @@
 // it stored from the file.
 
 #include "AppFixture.h"
+#include "FirstStart.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -157,6 +158,7 @@ protected:
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "program");
+        MarkFirstStartDone((mFolder / "config").string());
         StartServer();
         if (mWithWindowManager) StartWindowManager();
         PlaceProgram();
