@@ -523,6 +523,15 @@ bool ReadAll(int fd, std::string& text, size_t limit) {
     return true;
 }
 
+// Where a store that could not be read whole is kept: the first free name of
+// "registry.txt.damaged", "registry.txt.damaged-2", ...
+std::string AsideName(const std::string& path) {
+    std::string aside = path + ".damaged";
+    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".damaged-" + std::to_string(n);
+    return aside;
+}
+
 bool SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -657,21 +666,12 @@ void RegistryStore::Load() {
 // left out, so that nothing the user had is lost and the next start reads a
 // clean store; when no copy can be made the file is left as it is.
 void RegistryStore::RewriteWithout(const std::string& text, const std::vector<DroppedLine>& dropped) {
-    Lock();
+    if (!LockAsRead()) return;
     const std::string path = GetFilePath();
-    if (StampOfFile() != mStamp) {
-        // Another process replaced the file meanwhile: read that one instead.
-        Unlock();
-        mLoaded = false;
-        Refresh();
-        return;
-    }
     for (const DroppedLine& line : dropped)
         std::fprintf(stderr, "orvel: the registry store %s, line %d: %s; the line is left out\n",
                      path.c_str(), line.number, line.problem.c_str());
-    std::string aside = path + ".damaged";
-    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".damaged-" + std::to_string(n);
+    const std::string aside = AsideName(path);
     const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const bool kept = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const int error = errno;
@@ -688,19 +688,20 @@ void RegistryStore::RewriteWithout(const std::string& text, const std::vector<Dr
     Unlock();
 }
 
-void RegistryStore::SetAside(const std::string& problem) {
+bool RegistryStore::LockAsRead() {
     Lock();
+    if (StampOfFile() == mStamp) return true;
+    // Another process replaced the file meanwhile: read that one instead.
+    Unlock();
+    mLoaded = false;
+    Refresh();
+    return false;
+}
+
+void RegistryStore::SetAside(const std::string& problem) {
+    if (!LockAsRead()) return;
     const std::string path = GetFilePath();
-    if (StampOfFile() != mStamp) {
-        // Another process replaced the file meanwhile: read that one instead.
-        Unlock();
-        mLoaded = false;
-        Refresh();
-        return;
-    }
-    std::string aside = path + ".damaged";
-    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".damaged-" + std::to_string(n);
+    const std::string aside = AsideName(path);
     if (rename(path.c_str(), aside.c_str()) == 0) {
         std::fprintf(stderr,
                      "orvel: the registry store %s cannot be read (%s); it was set aside as %s and the "

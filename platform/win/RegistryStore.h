@@ -115,6 +115,9 @@ private:
     void Unlock();
     void Refresh();
     void Load();
+    /// Takes the lock on the file as it was read; false, with the file that
+    /// replaced it read instead, when another process replaced it meanwhile.
+    bool LockAsRead();
     void SetAside(const std::string& problem);
     void RewriteWithout(const std::string& text, const std::vector<DroppedLine>& dropped);
     bool Save();
