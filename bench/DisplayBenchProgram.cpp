@@ -19,6 +19,7 @@
 #include "win/WinHost.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace DisplayBench {
@@ -52,6 +53,12 @@ bool Start(std::string& error) {
     if (!Display::InstallDesktopDisplay(error)) return false;
     sProgram = std::make_unique<Program>();
     Program& p = *sProgram;
+    // A user past the first start: its question of the user's name would
+    // wait for a person on the display before the window opens.
+    std::ofstream(p.config.Append("registry.txt"))
+        << "orvel-registry 1\n"
+           "key HKEY_CURRENT_USER \"Software\" \"Orvel\" \"Orvel Pro\" \"14.0\" \"Settings\"\n"
+           "value \"User Name\" sz \"\"\n";
     Win::RegistryStore::Get().SetFolder(p.config.GetPath());
     Win::SetTerminateHook([](int) {});
     const std::string built = OV_BENCH_BIN_DIR;

@@ -781,6 +781,9 @@ std::vector<int> ItemIdsOf(HWND dialog) {
     return ids;
 }
 
+// The longest limit an entry of the toolkit keeps; a longer one is none.
+constexpr size_t kLongestEntryLimit = 65535;
+
 GtkWidget* MakeWidget(Item& item) {
     const std::u16string text = item.password ? std::u16string() : WindowTextOf(item.hwnd);
     GtkWidget* widget = nullptr;
@@ -823,6 +826,11 @@ GtkWidget* MakeWidget(Item& item) {
                 gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
                 gtk_entry_set_input_purpose(GTK_ENTRY(widget), GTK_INPUT_PURPOSE_PASSWORD);
             }
+            // The item's limit holds on the desktop too: a character past it is
+            // not taken, a paste is cut to it.
+            if (const auto limit = size_t(SendMessageW(item.hwnd, EM_GETLIMITTEXT, 0, 0));
+                limit <= kLongestEntryLimit)
+                gtk_entry_set_max_length(GTK_ENTRY(widget), gint(limit));
             g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), &item);
         }
         break;

@@ -25,10 +25,11 @@
 #include "win/WinUserExtras.h"
 
 #include "display/ConnectionWatch.h"
-#include "display/DesktopDialogs.h"
 #include "display/DesktopClipboard.h"
+#include "display/DesktopDialogs.h"
 #include "display/ScreenVisual.h"
 #include "platkit/XDialog.h"
+#include "viewkit/TextRendering.h"
 
 #include <gtk/gtk.h>
 #include <sys/stat.h>
@@ -1931,6 +1932,26 @@ void OnConnectionLost() {
     if (sDisplay) sDisplay->MarkGone();
 }
 
+// The desktop's own widgets (menus, dialogs, tips) draw their text as the
+// program's windows do once the user chose how text is drawn; under the
+// standard choice they keep the desktop's settings.
+void FollowTextRendering() {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen) return;
+    static cairo_font_options_t* const desktops = [screen] {
+        const cairo_font_options_t* own = gdk_screen_get_font_options(screen);
+        return own ? cairo_font_options_copy(own) : nullptr;
+    }();
+    if (igGetTextSmoothing() && igGetTextQuality() == igTextQuality::kStandard) {
+        gdk_screen_set_font_options(screen, desktops);
+        return;
+    }
+    cairo_font_options_t* options = cairo_font_options_create();
+    igApplyTextRendering(options);
+    gdk_screen_set_font_options(screen, options);
+    cairo_font_options_destroy(options);
+}
+
 } // namespace
 
 bool IsDisplayNamed() {
@@ -1958,6 +1979,8 @@ bool InstallDesktopDisplay(std::string& error) {
     sDisplay = new DesktopDisplay();
     Win::SetDisplay(sDisplay);
     InstallDesktopClipboard();
+    FollowTextRendering();
+    igSetTextRenderingObserver(FollowTextRendering);
     return true;
 }
 

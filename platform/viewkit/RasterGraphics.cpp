@@ -5,6 +5,7 @@
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "viewkit/IView.h"
+#include "viewkit/TextRendering.h"
 #include "viewkit/TextShaping.h"
 
 #include <cairo.h>
@@ -1353,10 +1354,41 @@ void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint ori
     DrawTextLine(paragraph, 0, origin);
 }
 
+namespace {
+
+// A line's runs drawn in the fonts of the user's text drawing while it lives:
+// the same glyphs at the same places, turned into pixels as the user chose.
+// The layout is the paragraph's own: its fonts are put back as they were.
+class DrawingFonts {
+public:
+    explicit DrawingFonts(PangoLayoutLine* line) {
+        for (GSList* item = line->runs; item; item = item->next) {
+            auto* run = static_cast<PangoLayoutRun*>(item->data);
+            PangoFont* shaped = run->item->analysis.font;
+            PangoFont* drawing = igDrawingFont(shaped);
+            if (drawing == shaped) continue;
+            mShaped.emplace_back(run, shaped);
+            run->item->analysis.font = drawing;
+        }
+    }
+    ~DrawingFonts() {
+        for (const auto& [run, font] : mShaped)
+            run->item->analysis.font = font;
+    }
+    DrawingFonts(const DrawingFonts&) = delete;
+    DrawingFonts& operator=(const DrawingFonts&) = delete;
+
+private:
+    std::vector<std::pair<PangoLayoutRun*, PangoFont*>> mShaped;
+};
+
+} // namespace
+
 void RasterGraphics::DrawTextLine(const igTextParagraph& paragraph, size_t line, CoordPoint origin) {
     PangoLayoutLine* native = pango_layout_get_line_readonly(paragraph.GetNativeLayout(), static_cast<int>(line));
     if (!native) return;
     Prepare();
+    const DrawingFonts fonts(native);
     WithOwnPath([&] {
         cairo_save(mCairo);
         // The spans carry their colours; the graphics' alpha fades them all.

@@ -1,9 +1,11 @@
 #include "viewkit/TextShaping.h"
+#include "viewkit/TextRendering.h"
 
 #include "basekit/unistring.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 #include <unicode/brkiter.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -14,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -31,19 +35,24 @@ std::filesystem::path ProgramFolder() {
 }
 
 // One font map for measuring and drawing alike: 72 units an inch so that a
-// size is in user-space units, and unhinted outlines at fractional positions so
-// that widths do not depend on the scale a picture is drawn at. A context per
-// paragraph direction: a layout follows later changes of its context, so none
-// is ever changed once made.
-PangoContext* SharedContext(bool rtl) {
+// size is in user-space units.
+PangoFontMap* SharedFontMap() {
     static PangoFontMap* map = [] {
         igUseProjectFonts();
         PangoFontMap* made = pango_cairo_font_map_new();
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(made), 72);
         return made;
     }();
+    return map;
+}
+
+// Text is shaped with unhinted outlines at fractional positions, so that
+// widths depend neither on the scale a picture is drawn at nor on how the user
+// has text drawn. A context per paragraph direction: a layout follows later
+// changes of its context, so none is ever changed once made.
+PangoContext* SharedContext(bool rtl) {
     const auto make = [](PangoDirection direction) {
-        PangoContext* made = pango_font_map_create_context(map);
+        PangoContext* made = pango_font_map_create_context(SharedFontMap());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -151,7 +160,140 @@ guint16 Channel(float value) {
     return static_cast<guint16>(std::clamp(value, 0.0f, 1.0f) * 65535.0f + 0.5f);
 }
 
+// How text is drawn now, and the fonts it is drawn in: each font text was
+// shaped in, loaded again under the choice's options. Drawing may happen on
+// more than one thread; the choice changes on the UI thread.
+struct TextRendering {
+    std::mutex mutex;
+    bool smoothing{true};
+    igTextQuality quality{igTextQuality::kStandard};
+    void (*observer)(){nullptr};
+    PangoContext* context{nullptr};
+    // Both fonts held: a shaped font freed and another made at its address
+    // must not find this one's entry.
+    std::map<PangoFont*, PangoFont*> fonts;
+
+    bool IsStandard() const { return smoothing && quality == igTextQuality::kStandard; }
+    void Forget() {
+        for (const auto& [shaped, drawing] : fonts) {
+            g_object_unref(drawing);
+            g_object_unref(shaped);
+        }
+        fonts.clear();
+        if (context) g_object_unref(context);
+        context = nullptr;
+    }
+};
+TextRendering& Rendering() {
+    static TextRendering rendering;
+    return rendering;
+}
+
+void SetRenderingOptions(bool smoothing, igTextQuality quality, cairo_font_options_t* options) {
+    // The widths stay those text was shaped with.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_GRAY;
+    cairo_hint_style_t hinting = CAIRO_HINT_STYLE_NONE;
+    switch (quality) {
+    case igTextQuality::kStandard:
+        break;
+    case igTextQuality::kSmoothed:
+        antialias = CAIRO_ANTIALIAS_SUBPIXEL;
+        hinting = CAIRO_HINT_STYLE_SLIGHT;
+        cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_RGB);
+        break;
+    case igTextQuality::kSharp:
+        hinting = CAIRO_HINT_STYLE_FULL;
+        break;
+    }
+    // Edges of whole pixels read only when the outlines fit the pixels.
+    if (!smoothing) {
+        antialias = CAIRO_ANTIALIAS_NONE;
+        hinting = CAIRO_HINT_STYLE_FULL;
+    }
+    cairo_font_options_set_antialias(options, antialias);
+    cairo_font_options_set_hint_style(options, hinting);
+}
+
+// The file and face a font comes from; empty when it is not fontconfig's.
+std::pair<std::string, int> FaceOf(PangoFont* font) {
+    if (!PANGO_IS_FC_FONT(font)) return {};
+    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!pattern || FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return {};
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+    return {reinterpret_cast<const char*>(file), index};
+}
+
 } // namespace
+
+void igSetTextRendering(bool smoothing, igTextQuality quality) {
+    void (*observer)() = nullptr;
+    {
+        TextRendering& rendering = Rendering();
+        std::lock_guard guard(rendering.mutex);
+        if (rendering.smoothing == smoothing && rendering.quality == quality) return;
+        rendering.Forget();
+        rendering.smoothing = smoothing;
+        rendering.quality = quality;
+        observer = rendering.observer;
+    }
+    if (observer) observer();
+}
+
+bool igGetTextSmoothing() {
+    std::lock_guard guard(Rendering().mutex);
+    return Rendering().smoothing;
+}
+
+igTextQuality igGetTextQuality() {
+    std::lock_guard guard(Rendering().mutex);
+    return Rendering().quality;
+}
+
+void igApplyTextRendering(cairo_font_options_t* options) {
+    std::lock_guard guard(Rendering().mutex);
+    SetRenderingOptions(Rendering().smoothing, Rendering().quality, options);
+}
+
+void igSetTextRenderingObserver(void (*observer)()) {
+    std::lock_guard guard(Rendering().mutex);
+    Rendering().observer = observer;
+}
+
+PangoFont* igDrawingFont(PangoFont* shaped) {
+    TextRendering& rendering = Rendering();
+    std::lock_guard guard(rendering.mutex);
+    if (!shaped || rendering.IsStandard()) return shaped;
+    if (const auto found = rendering.fonts.find(shaped); found != rendering.fonts.end()) return found->second;
+    // Far more fonts than a window shows: begin again rather than keep every one.
+    constexpr size_t kMostFonts = 512;
+    if (rendering.fonts.size() >= kMostFonts) {
+        PangoContext* context = std::exchange(rendering.context, nullptr);
+        rendering.Forget();
+        rendering.context = context;
+    }
+    if (!rendering.context) {
+        rendering.context = pango_font_map_create_context(SharedFontMap());
+        cairo_font_options_t* options = cairo_font_options_create();
+        SetRenderingOptions(rendering.smoothing, rendering.quality, options);
+        pango_cairo_context_set_font_options(rendering.context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(rendering.context, FALSE);
+    }
+    PangoFontDescription* description = pango_font_describe_with_absolute_size(shaped);
+    PangoFont* drawing = pango_font_map_load_font(SharedFontMap(), rendering.context, description);
+    pango_font_description_free(description);
+    // The glyphs were chosen in the shaped font's face: another face would
+    // draw other letters, so the shaped font stays unless the faces agree.
+    if (!drawing || FaceOf(drawing) != FaceOf(shaped) || FaceOf(shaped).first.empty()) {
+        if (drawing) g_object_unref(drawing);
+        drawing = PANGO_FONT(g_object_ref(shaped));
+    }
+    rendering.fonts.emplace(PANGO_FONT(g_object_ref(shaped)), drawing);
+    return drawing;
+}
 
 igTextBackend igGetTextBackend() {
     return gBackend;

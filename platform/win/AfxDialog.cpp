@@ -1203,7 +1203,13 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
             if (disableOwner) ::EnableWindow(owner, TRUE);
             return;
         }
-        Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton), secrets);
+        // A dialog made an application window stands by itself on the desktop,
+        // before or apart from the program's windows (the first start's
+        // question): an answer for no window in particular is meant for the
+        // windows the run goes on to, and it takes its default.
+        const bool standsAlone = (::GetWindowLongPtrW(dialog.m_hWnd, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+        Testing::Answer answer =
+            Testing::ScriptedUser::Take(shown, Testing::Answer::Button(defaultButton), secrets, standsAlone);
         ApplyItemValues(dialog, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);
         if (answer.button == 0) {

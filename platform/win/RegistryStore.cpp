@@ -396,12 +396,16 @@ bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, std::strin
     return true;
 }
 
-// Reads the whole store text into the roots; false with the line and the
-// problem when it is not a store.
+// Reads the whole store text into the roots. A line that cannot be read is
+// left out and noted in `dropped`, and so are the value lines under a key line
+// that was left out (they would land in another key); the rest is kept. False,
+// with the problem, only when the text is not a store at all.
 bool Parse(std::string_view text, RegistryStore::Key (&roots)[RegistryStore::kRootCount],
-           std::string& problem) {
+           std::vector<RegistryStore::DroppedLine>& dropped, std::string& problem) {
     bool sawHeader = false;
     RegistryStore::Key* current = nullptr;
+    // The line of the key line left out, while its values follow.
+    int droppedKeyLine = 0;
     int lineNumber = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -412,34 +416,57 @@ bool Parse(std::string_view text, RegistryStore::Key (&roots)[RegistryStore::kRo
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') continue;
-        auto fail = [&](const std::string& what) {
-            problem = "line " + std::to_string(lineNumber) + ": " + what;
-            return false;
-        };
         if (!sawHeader) {
-            if (line.substr(first) != kHeader) return fail("not an Orvel registry store");
+            if (line.substr(first) != kHeader) {
+                problem = "line " + std::to_string(lineNumber) + ": not an Orvel registry store";
+                return false;
+            }
             sawHeader = true;
             continue;
         }
+        const auto drop = [&](const std::string& what) { dropped.push_back({lineNumber, what}); };
         std::vector<Token> t;
         std::string what;
-        if (!LineReader(line).Tokenize(t, what)) return fail(what);
+        if (!LineReader(line).Tokenize(t, what)) {
+            // A key line is known by its first word even when the rest cannot be read.
+            if (line.substr(first, 4) == "key " || line.substr(first) == "key") {
+                current = nullptr;
+                droppedKeyLine = lineNumber;
+            }
+            drop(what);
+            continue;
+        }
         if (t[0].kind == Token::kWord && t[0].word == "key") {
+            current = nullptr;
+            droppedKeyLine = lineNumber;
             const auto root =
                 t.size() >= 2 && t[1].kind == Token::kWord ? RootByName(t[1].word) : std::nullopt;
-            if (!root) return fail("a key line without a root");
-            current = &roots[*root];
-            for (size_t i = 2; i < t.size(); ++i) {
-                if (t[i].kind != Token::kText || t[i].text.empty() ||
-                    t[i].text.find(u'\\') != unistring::npos)
-                    return fail("a key name that is not a quoted name without \\");
-                current = &MakeSubkey(*current, t[i].text);
+            if (!root) {
+                drop("a key line without a root");
+                continue;
             }
+            const bool named = std::all_of(t.begin() + 2, t.end(), [](const Token& name) {
+                return name.kind == Token::kText && !name.text.empty() &&
+                       name.text.find(u'\\') == unistring::npos;
+            });
+            if (!named) {
+                drop("a key name that is not a quoted name without \\");
+                continue;
+            }
+            current = &roots[*root];
+            for (size_t i = 2; i < t.size(); ++i)
+                current = &MakeSubkey(*current, t[i].text);
+            droppedKeyLine = 0;
         } else if (t[0].kind == Token::kWord && t[0].word == "value") {
-            if (!current) return fail("a value before any key");
-            if (!ParseValue(t, *current, what)) return fail(what);
+            if (!current) {
+                drop(droppedKeyLine ? "a value of the key of line " + std::to_string(droppedKeyLine) +
+                                          ", which was left out"
+                                    : std::string("a value before any key"));
+                continue;
+            }
+            if (!ParseValue(t, *current, what)) drop(what);
         } else {
-            return fail("neither a key nor a value");
+            drop("neither a key nor a value");
         }
     }
     if (!sawHeader) {
@@ -494,6 +521,15 @@ bool ReadAll(int fd, std::string& text, size_t limit) {
         text.append(buffer, size_t(n));
     }
     return true;
+}
+
+// Where a store that could not be read whole is kept: the first free name of
+// "registry.txt.damaged", "registry.txt.damaged-2", ...
+std::string AsideName(const std::string& path) {
+    std::string aside = path + ".damaged";
+    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".damaged-" + std::to_string(n);
+    return aside;
 }
 
 bool SyncFolder(const std::string& folder) {
@@ -616,25 +652,56 @@ void RegistryStore::Load() {
         problem = "it is larger than " + std::to_string(kMaxStoreSize) + " bytes";
     }
     close(fd);
-    if (problem.empty() && Parse(text, mRoots, problem)) return;
+    std::vector<DroppedLine> dropped;
+    if (problem.empty() && Parse(text, mRoots, dropped, problem)) {
+        if (!dropped.empty()) RewriteWithout(text, dropped);
+        return;
+    }
     for (Key& root : mRoots)
         root = Key();
     SetAside(problem);
 }
 
-void RegistryStore::SetAside(const std::string& problem) {
-    Lock();
+// The store as it was is copied aside before it is written without the lines
+// left out, so that nothing the user had is lost and the next start reads a
+// clean store; when no copy can be made the file is left as it is.
+void RegistryStore::RewriteWithout(const std::string& text, const std::vector<DroppedLine>& dropped) {
+    if (!LockAsRead()) return;
     const std::string path = GetFilePath();
-    if (StampOfFile() != mStamp) {
-        // Another process replaced the file meanwhile: read that one instead.
-        Unlock();
-        mLoaded = false;
-        Refresh();
-        return;
+    for (const DroppedLine& line : dropped)
+        std::fprintf(stderr, "orvel: the registry store %s, line %d: %s; the line is left out\n",
+                     path.c_str(), line.number, line.problem.c_str());
+    const std::string aside = AsideName(path);
+    const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool kept = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (!kept) {
+        if (fd >= 0) unlink(aside.c_str());
+        std::fprintf(stderr,
+                     "orvel: the registry store %s cannot be copied aside (%s); it is left as it is\n",
+                     path.c_str(), std::strerror(error));
+    } else if (Save()) {
+        std::fprintf(stderr, "orvel: the registry store %s as it was is kept as %s\n", path.c_str(),
+                     aside.c_str());
     }
-    std::string aside = path + ".damaged";
-    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".damaged-" + std::to_string(n);
+    Unlock();
+}
+
+bool RegistryStore::LockAsRead() {
+    Lock();
+    if (StampOfFile() == mStamp) return true;
+    // Another process replaced the file meanwhile: read that one instead.
+    Unlock();
+    mLoaded = false;
+    Refresh();
+    return false;
+}
+
+void RegistryStore::SetAside(const std::string& problem) {
+    if (!LockAsRead()) return;
+    const std::string path = GetFilePath();
+    const std::string aside = AsideName(path);
     if (rename(path.c_str(), aside.c_str()) == 0) {
         std::fprintf(stderr,
                      "orvel: the registry store %s cannot be read (%s); it was set aside as %s and the "

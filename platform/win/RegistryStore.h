@@ -20,10 +20,12 @@ namespace Win {
 /// $XDG_CONFIG_HOME/orvel, else ~/.config/orvel. File: "registry.txt" there, a
 /// readable text (see RegistryStore.cpp) that is rewritten whole on every change:
 /// temporary file, fsync, rename, so a crash leaves the old or the new store and
-/// never half of one. A store that cannot be read, that is not a regular file (a
-/// pipe, a device, a folder) or that is larger than any store the program writes
-/// is renamed aside ("registry.txt.damaged", then "-2", ...) with a message on
-/// stderr, and the registry starts empty. Reading takes time in proportion to
+/// never half of one. A line that cannot be read (and the values under a key line
+/// that cannot) is left out with a message on stderr; the rest is kept, the store
+/// as it was is copied aside ("registry.txt.damaged", then "-2", ...) and written
+/// again without it. A file that is no store at all, that is not a regular file
+/// (a pipe, a device, a folder) or that is larger than any store the program
+/// writes is renamed aside the same way, and the registry starts empty. Reading takes time in proportion to
 /// the store's size.
 ///
 /// Several processes of one user share the store (a second instance hands its
@@ -89,6 +91,11 @@ public:
         std::unordered_map<std::u16string, size_t> valueAt;
         std::map<Quarn::unistring, std::unique_ptr<Key>> subkeys; // by folded name
     };
+    /// A line of the store that was left out as it was read, and why.
+    struct DroppedLine {
+        int number{0};
+        std::string problem;
+    };
     /// Names as they are compared: each UTF-16 unit case-folded.
     static Quarn::unistring Fold(const Quarn::unistring& name);
 
@@ -108,7 +115,11 @@ private:
     void Unlock();
     void Refresh();
     void Load();
+    /// Takes the lock on the file as it was read; false, with the file that
+    /// replaced it read instead, when another process replaced it meanwhile.
+    bool LockAsRead();
     void SetAside(const std::string& problem);
+    void RewriteWithout(const std::string& text, const std::vector<DroppedLine>& dropped);
     bool Save();
     FileStamp StampOfFile() const;
     Key* Find(const KeyPath& key);

@@ -8,6 +8,7 @@
 #include "basekit/Unicode.h"
 #include "dbcore/DBError.h"
 #include "dbcore/KTEngine.h"
+#include "docwindow/DocWindowServices.h"
 #include "platkit/XMenu.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
@@ -211,7 +212,9 @@ public:
     BOOL OnInitDialog() override {
         const BOOL result = COVPropertyPage::OnInitDialog();
         const AppPreferences& prefs = mModel.Working();
-        if (COVEditCtl* name = AttachEditCtl(*this, kUserName, kUserNameLimit)) name->SetText(prefs.userName);
+        // A longer name (a store edited by hand) shows as much of it as the field takes.
+        if (COVEditCtl* name = AttachEditCtl(*this, kUserName, kUserNameLimit))
+            name->SetText(prefs.userName.substr(0, kUserNameLimit));
         mRenderingMenu = XMenu::Create(10209);
         if ((prefs.flags & kHideTextRendering) || !mRenderingMenu) {
             ShowCtl(kRenderingLabel, false);
@@ -230,6 +233,9 @@ public:
 
     BOOL OnApply() override {
         if (!UpdateData(TRUE)) return FALSE;
+        // The name is checked wherever the focus is: a longer one is refused
+        // with its alert and the page stays, nothing of it stored.
+        if (auto* name = dynamic_cast<COVEditCtl*>(GetCtl(kUserName)); name && !name->Validate()) return FALSE;
         AppPreferences& prefs = mModel.Working();
         // The recent-files option is not on this page: it stays as the user left it.
         prefs.flags &= uint16_t(~(kPrefWindowOperations | kPrefDragText));
@@ -356,8 +362,11 @@ public:
         FillList();
         SetCtlCheck(kOption, mModel.GetPlugInsOption() ? 1 : 0);
         EnableCtl(kConfigure, false);
-        for (const int item : {int(kList), int(kDescription), int(kOption), int(kNote)})
+        for (const int item : {int(kList), int(kDescription), int(kNote)})
             EnableCtl(item, true);
+        // Solutions cannot install plug-in files here (the script step says
+        // so): an option allowing it would allow nothing.
+        EnableCtl(kOption, false);
         return result;
     }
 
@@ -499,7 +508,14 @@ DBError RunPreferencesDialog(int page, int32_t option) {
         model.RestorePlugInStatuses();
         return DBError(1);
     }
+    const bool generalChanged = (model.GetChangedPages() & CAppPrefModel::kGeneralPage) != 0;
     const DBError result = model.Apply();
+    if (generalChanged) {
+        // Text drawing and the screen scale are General settings: every
+        // window shows its records again under them.
+        ApplyTextQualityPreference();
+        InvalidateAllRecordDisplays(true);
+    }
     if (result.IsError()) ReportError(result);
     return result;
 }

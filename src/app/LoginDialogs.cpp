@@ -284,6 +284,7 @@ BOOL CUserNameDialog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
     SetWindowText(Quarn::DBResource::GetResourceString(kTextGroup, 989).c_str());
     SetCtlText(kNameItem, Cut(mUserName, kMaxNameLength));
+    if (CWnd* item = GetDlgItem(kNameItem)) item->SendMessage(EM_LIMITTEXT, kMaxNameLength, 0);
     SetCtlFocus(kNameItem);
     CenterWindow();
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_APPWINDOW);

@@ -115,7 +115,8 @@ protected:
     Quarn::unistring& mPassword;
 };
 
-/// The user's name, asked on the first run.
+/// The user's name, asked on the first run. It is an application window of
+/// its own: headless, it takes only an answer given for its template.
 class CUserNameDialog : public COVDialog {
 public:
     static constexpr UINT kTemplate = 8890;

@@ -2,8 +2,13 @@
 
 #include "app/COVProApp.h"
 #include "app/InterfaceLanguage.h"
+#include "app/LoginDialogs.h"
+#include "app/OVAppSession.h"
 #include "platkit/XRegistry.h"
+#include "ui/dialogs/AppUIState.h"
+#include "viewkit/TextRendering.h"
 #include "win/RegistryStore.h"
+#include "win/WinSession.h"
 
 #include <algorithm>
 #include <array>
@@ -293,6 +298,7 @@ bool StoreAppPreferences(const AppPreferences& record, uint16_t separate, int ki
         process.record = record;
         process.separate = separate;
     }
+    SetApplicationPreferences(process.record.flags);
     return ok;
 }
 
@@ -303,6 +309,8 @@ void LoadPreferencesAtStartup(int kind) {
     LoadAppPreferences(kPrefsRecord, &process.record, &process.separate, nullptr, &unreadable);
     process.loaded = true;
     process.storePath = Win::RegistryStore::Get().GetFilePath();
+    // The windows and layout tools read the flag bits from the application's state.
+    SetApplicationPreferences(process.record.flags);
     SetCacheFlushDelay(process.record.saveInterval);
     if (unreadable.empty()) return;
     // Said once for the whole store, not once per value.
@@ -324,9 +332,32 @@ Quarn::unistring GetPreferenceUserName() {
     return CurrentAppPreferences().userName;
 }
 
-void AskUserNameAtFirstRun() {}
+void AskUserNameAtFirstRun() {
+    const unistring section = ModuleText(kSectionText);
+    const unistring valueName = ModuleText(kUserNameText);
+    if (section.empty() || valueName.empty() || XGetAppRegistry().Exists(section, valueName)) return;
+    // The account's login name is the suggestion.
+    std::array<WCHAR, 256> login{};
+    DWORD size = DWORD(login.size());
+    unistring name = GetUserNameW(login.data(), &size) ? unistring(login.data()) : unistring();
+    CUserNameDialog dialog(name);
+    if (dialog.DoModal() != IDOK) return;
+    // Written even when empty: the name was asked, and is not asked again.
+    if (!XGetAppRegistry().Write(section, valueName, name)) return;
+    AppPreferences record = CurrentAppPreferences();
+    record.userName = name;
+    (void)StoreAppPreferences(record, CurrentSeparatePreference());
+    if (OVAppSession* session = COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr)
+        session->SetSessionName(name);
+}
 
-void ApplyTextQualityPreference() {}
+void ApplyTextQualityPreference() {
+    const AppPreferences& record = CurrentAppPreferences();
+    const igTextQuality quality = record.textRendering == 0   ? igTextQuality::kStandard
+                                  : record.textRendering == 2 ? igTextQuality::kSharp
+                                                              : igTextQuality::kSmoothed;
+    igSetTextRendering(!(record.flags & kPrefTextRendering), quality);
+}
 
 uint32_t GetAppPreferenceFlags() {
     return CurrentAppPreferences().flags;

@@ -26,3 +26,8 @@ void ReleaseCachedMenus();
 /// Whether a document window has added its extra item to the Window menu.
 bool HasWindowMenuExtraItem();
 void ClearWindowMenuExtraItemFlag();
+
+/// Every document window lays its records out again at the screen scale its
+/// preference asks for; with `redraw` it also drops every picture it keeps of
+/// its objects and draws them anew (how text is drawn changed).
+void InvalidateAllRecordDisplays(bool redraw);

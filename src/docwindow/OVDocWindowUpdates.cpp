@@ -6,23 +6,25 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
-#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/DocWindowServices.h"
 #include "docwindow/auxviews/GutterViewController.h"
 #include "docwindow/auxviews/HeaderViewController.h"
-#include "layout/render/ColumnHeaderViews.h"
 #include "docwindow/auxviews/RulerViewController.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
+#include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
-#include "ovengine/LayoutObject.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "platkit/XMLWindow.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "viewkit/ITopLevelViewBackEnd.h"
@@ -115,6 +117,23 @@ void OVDocWindow::InvalidateRecordDisplay() {
     }
     if (GetUpdateSuspendCount() != 0 || HasActiveRow(this)) return;
     if (!HasActiveRow(GetFrontWindowModel())) MarkSummariesUntouched();
+}
+
+void InvalidateAllRecordDisplays(bool redraw) {
+    for (XMLWindow* platform : XMLWindow::GetWindowList()) {
+        auto* document = dynamic_cast<OVDocWindow*>(WindowModelFromXMLWindow(platform, true));
+        if (!document || !document->GetWindowController()) continue;
+        document->GetOperations().UpdateScreenScale();
+        document->InvalidateRecordDisplay();
+        if (!redraw) continue;
+        for (LayoutObjectRenderProxyManager* proxies :
+             {document->GetRenderProxyManager(), document->GetPreviewRenderProxyManager()}) {
+            if (!proxies) continue;
+            proxies->PurgeRenderCaches();
+            proxies->InvalidateAllAppearances();
+        }
+        document->InvalidateWindowContent();
+    }
 }
 
 void OVDocWindow::InvalidateWindowContent() {

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "FirstStart.h"
 
 #include "app/CloseAndQuit.h"
 #include "app/InspectFromRunScript.h"
@@ -13,23 +14,24 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/host/AccessibleTree.h"
 #include "layout/objects/ProWebViewerView.h"
-#include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
-#include "ovengine/OVWindowModel.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XEvt.h"
 #include "platkit/XScrap.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ModalState.h"
+#include "viewkit/TextRendering.h"
 #include "viewkit/TextShaping.h"
 #include "win/AfxWin.h"
-#include "win/WinAccessible.h"
 #include "win/RegistryStore.h"
+#include "win/WinAccessible.h"
 #include "win/WinHost.h"
 #include "win/WinRegistry.h"
 
@@ -87,6 +89,7 @@ void AppFixture::SetUp() {
     std::filesystem::create_directories(mProgram.GetPath() + "/Plug-ins");
     std::filesystem::create_directory_symlink(BuiltFolder() + "/Plug-ins/Dictionaries",
                                               mProgram.GetPath() + "/Plug-ins/Dictionaries");
+    MarkFirstStartDone(mConfig.GetPath());
     Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
     Win::SetTerminateHook([this](int code) { mExitCode = code; });
     ResetAppUIState();
@@ -102,6 +105,18 @@ void AppFixture::TearDown() {
     Win::ResetWindowSystem();
     Win::SetTerminateHook(nullptr);
     igSetTextBackend(igTextBackend::kFontModel);
+    // How text is drawn is the process's: a run that chose otherwise leaves it standard.
+    igSetTextRendering(true, igTextQuality::kStandard);
+}
+
+void MarkFirstStartDone(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/registry.txt";
+    if (std::filesystem::exists(path)) return;
+    std::ofstream(path)
+        << "orvel-registry 1\n"
+           "key HKEY_CURRENT_USER \"Software\" \"Orvel\" \"Orvel Pro\" \"14.0\" \"Settings\"\n"
+           "value \"User Name\" sz \"\"\n";
 }
 
 std::string AppFixture::ProgramPath() const {

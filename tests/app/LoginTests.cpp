@@ -446,7 +446,7 @@ TEST_F(Login, AReferredFileThatFailedIsReportedAndOfferedToBeLocated) {
 
 TEST_F(Login, TheUserNameDialogTakesAtMost31Characters) {
     unistring name = u"Ada";
-    ScriptedUser::Queue(Answer::Button(1).SetItem(100, unistring(40, u'z')));
+    ScriptedUser::Queue(Answer::Button(1).SetItem(100, unistring(40, u'z')).For(CUserNameDialog::kTemplate));
     CUserNameDialog dialog(name);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(name, unistring(31, u'z'));

@@ -124,4 +124,52 @@ TEST_F(PreferencesRun, TheUserNameAndAGeneralOptionAreStoredShownAndKeptByTheNex
     }
 }
 
+// Pixels where two pictures of one window differ: where its text was drawn otherwise.
+int Differing(const IImage& a, const IImage& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            differing += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+    return differing;
+}
+// A pixel whose channels stand well apart where the other picture's pixel is
+// grey: a subpixel edge of a letter, coloured where a grey edge was.
+int ColouredWhereGrey(const IImage& coloured, const IImage& grey) {
+    const auto spread = [](uint32_t pixel) {
+        const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b});
+    };
+    int count = 0;
+    for (int y = 0; y < grey.GetHeight(); ++y)
+        for (int x = 0; x < grey.GetWidth(); ++x)
+            count += spread(grey.GetPixel(x, y)) <= 8 && spread(coloured.GetPixel(x, y)) > 40 ? 1 : 0;
+    return count;
+}
+
+// preferences-effect.txt chooses Sharp and then Smoothed text drawing on the
+// General page: the window's text is drawn anew at once under each (its
+// pictures differ from the standard one where the letters are; smoothed edges
+// are coloured), the name and the choice are stored, and the next start
+// (preferences-effect-kept.txt) draws the text smoothed as the run left it.
+TEST_F(PreferencesRun, TextDrawingChosenRedrawsTheWindowsTextAndIsKeptByTheNextStart) {
+    ASSERT_EQ(Play("preferences-effect.txt"), 0);
+    const std::string store = FileBytes(Win::RegistryStore::Get().GetFilePath());
+    EXPECT_NE(store.find("value \"User Name\" sz \"Ada Lovelace\""), std::string::npos) << store;
+    EXPECT_NE(store.find("value \"Text Rendering\" dword 1"), std::string::npos) << store;
+    const IImage::Ptr standard = Picture("text-standard.png");
+    const IImage::Ptr sharp = Picture("text-sharp.png");
+    const IImage::Ptr smoothed = Picture("text-smoothed.png");
+    ASSERT_TRUE(standard && sharp && smoothed);
+    EXPECT_GT(Differing(*standard, *sharp), 300);
+    // Sharp letters keep grey edges: hardly a pixel turns coloured.
+    EXPECT_LT(ColouredWhereGrey(*sharp, *standard), 20);
+    EXPECT_GT(ColouredWhereGrey(*smoothed, *standard), 300);
+
+    ASSERT_EQ(Play("preferences-effect-kept.txt"), 0);
+    const IImage::Ptr kept = Picture("text-smoothed-kept.png");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(Differing(*kept, *smoothed), 0);
+}
+
 } // namespace

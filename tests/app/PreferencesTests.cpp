@@ -1,15 +1,24 @@
 // The application preference record: its defaults, what is stored and read
 // back by the next run, what is left unwritten, and a store it cannot trust.
 #include "AppFixture.h"
+#include "FirstStart.h"
 
 #include "app/CAppPrefSheet.h"
+#include "app/COVProApp.h"
+#include "app/OVAppSession.h"
 #include "app/PlugInList.h"
 #include "app/Preferences.h"
+#include "app/WindowList.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
+#include "platkit/XRegistry.h"
 #include "platkit/XSound.h"
 #include "testing/ScriptedUser.h"
-#include "platkit/XRegistry.h"
 #include "win/RegistryStore.h"
+#include "win/WinSession.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <variant>
@@ -71,8 +80,10 @@ const std::vector<Preference>& Table() {
 class Preferences : public AppFixture {
 protected:
     std::string StoreText() const { return FileBytes(Win::RegistryStore::Get().GetFilePath()); }
-    static bool Stores(const std::string& text, const char* name) {
-        return text.find("value \"" + std::string(name) + "\"") != std::string::npos;
+    // The line of the store that holds the value; empty when there is none.
+    static std::string ValueLine(const std::string& text, const char* name) {
+        const size_t at = text.find("value \"" + std::string(name) + "\"");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
     }
     void Restart() {
         EndProgram();
@@ -84,19 +95,23 @@ TEST_F(Preferences, EachHasItsDefaultAndAChangeIsKeptByTheNextRunAloneWritten) {
     for (const Preference& p : Table()) {
         SCOPED_TRACE(p.valueName);
         Win::RegistryStore::Get().SetFolder({}); // a fresh store for each preference
-        Win::RegistryStore::Get().SetFolder(mConfig.GetPath() + "/" + p.valueName);
+        const std::string folder = mConfig.GetPath() + "/" + p.valueName;
+        MarkFirstStartDone(folder);
+        Win::RegistryStore::Get().SetFolder(folder);
         StartProgram();
         EXPECT_TRUE(p.isDefault(CurrentAppPreferences(), CurrentSeparatePreference()));
 
         AppPreferences record = CurrentAppPreferences();
         uint16_t separate = CurrentSeparatePreference();
         p.change(record, separate);
+        const std::string before = StoreText();
         ASSERT_TRUE(StoreAppPreferences(record, separate));
         const std::string text = StoreText();
-        EXPECT_TRUE(Stores(text, p.valueName));
+        EXPECT_NE(ValueLine(text, p.valueName), ValueLine(before, p.valueName));
         for (const Preference& other : Table())
             if (&other != &p) {
-                EXPECT_FALSE(Stores(text, other.valueName)) << other.valueName << " was not changed";
+                EXPECT_EQ(ValueLine(text, other.valueName), ValueLine(before, other.valueName))
+                    << other.valueName << " was not changed";
             }
 
         Restart();
@@ -195,28 +210,105 @@ TEST_F(Preferences, AHostileStoreLoadsDefaultsForWhatItCannotReadAndSaysSoOnce) 
     EXPECT_EQ(said.find("Value 10071"), std::string::npos);
 }
 
-// A store file that is not one the program wrote (a key line naming itself again,
-// lines of no known form) is set aside whole; the run starts from the defaults.
-TEST_F(Preferences, ADamagedStoreFileStartsFromTheDefaults) {
+// A store file with lines the program never wrote (garbled by hand, cut
+// short): those lines are left out and said on the log, the values beside them
+// are kept, nothing is shown to the user, and the file as it was stays beside
+// the store.
+TEST_F(Preferences, AGarbledLineInTheStoreLosesThatLineAloneAndSaysSoOnTheLog) {
+    PlaceSolution();
     StartProgram();
     AppPreferences record = CurrentAppPreferences();
     record.userName = u"Ada";
+    record.flags |= kPrefWindowOperations;
+    record.textRendering = 2;
     ASSERT_TRUE(StoreAppPreferences(record, CurrentSeparatePreference()));
     EndProgram();
     const std::string path = Win::RegistryStore::Get().GetFilePath();
-    std::string text = FileBytes(path);
-    const size_t key = text.find("key HKEY_CURRENT_USER");
-    ASSERT_NE(key, std::string::npos);
-    const std::string keyLine = text.substr(key, text.find('\n', key) - key + 1);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text << keyLine << keyLine << "value \"User Name\" sz \"Eve\n"
-            << "}}}{{{\n";
-    }
+    const std::string text = FileBytes(path);
+    const size_t name = text.find("value \"User Name\"");
+    ASSERT_NE(name, std::string::npos) << text;
+    // Among the good lines, before the user name: a value cut short and a line of no known form.
+    const std::string garbled =
+        text.substr(0, name) + "value \"Drag Text\" sz \"0\n}}}{{{\n" + text.substr(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << garbled;
     Win::RegistryStore::Get().SetFolder(mConfig.GetPath()); // forget what was loaded
+
+    testing::internal::CaptureStderr();
     StartProgram();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CurrentAppPreferences().userName, u"Ada");
+    EXPECT_TRUE(CurrentAppPreferences().flags & kPrefWindowOperations);
+    EXPECT_EQ(CurrentAppPreferences().textRendering, 2);
+    EXPECT_TRUE(CurrentAppPreferences().flags & kPrefDragText) << "the cut-short value is not read";
+    EXPECT_NE(said.find("text without its closing quote"), std::string::npos) << said;
+    EXPECT_NE(said.find("neither a key nor a value"), std::string::npos) << said;
+    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty()) << "nothing is shown";
+    EXPECT_EQ(FileBytes(path + ".damaged"), garbled);
+    EXPECT_EQ(FileBytes(path).find("}}}{{{"), std::string::npos);
+}
+
+// The first start asks the user's name; OK stores what was typed and names the
+// session with it, and no later start asks again. Cancel stores nothing, so
+// the next start asks once more. Unanswered, the account's login name is
+// taken. The question takes only an answer given for it: one meant for the
+// windows after it stays in line for them.
+TEST_F(Preferences, TheFirstStartAsksTheUserNameUntilItIsGiven) {
+    using Testing::Answer;
+    using Testing::ScriptedUser;
+    const auto asked = [] {
+        return std::count_if(ScriptedUser::GetTranscript().begin(), ScriptedUser::GetTranscript().end(),
+                             [](const Testing::TranscriptEntry& e) { return e.shown.id == 8890; });
+    };
+    const auto named = [] { return COVProApp::GetApp()->GetSession()->GetSessionName(); };
+    PlaceSolution();
+    Win::RegistryStore::Get().SetFolder(mConfig.GetPath() + "/first");
+
+    ScriptedUser::Queue(Answer::Button(IDCANCEL).For(8890));
+    StartProgram();
+    EXPECT_EQ(asked(), 1);
     EXPECT_TRUE(CurrentAppPreferences().userName.empty());
-    EXPECT_EQ(CurrentAppPreferences().flags, kDefaultPreferenceFlags);
+    EndProgram();
+
+    ScriptedUser::Queue(Answer::Button(IDOK).SetItem(100, u"Ada Lovelace").For(8890));
+    ScriptedUser::Queue(Answer::Button(IDCANCEL));
+    StartProgram();
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(CurrentAppPreferences().userName, u"Ada Lovelace");
+    EXPECT_EQ(named(), u"Ada Lovelace");
+    EXPECT_EQ(ScriptedUser::GetPendingCount(), 1u) << "the answer for the windows after it was taken";
+    EndProgram();
+
+    StartProgram();
+    EXPECT_EQ(asked(), 2) << "asked again";
+    EXPECT_EQ(CurrentAppPreferences().userName, u"Ada Lovelace");
+    EXPECT_EQ(named(), u"Ada Lovelace");
+    EndProgram();
+
+    Win::RegistryStore::Get().SetFolder(mConfig.GetPath() + "/unanswered");
+    ScriptedUser::Reset();
+    StartProgram();
+    std::array<WCHAR, 256> login{};
+    DWORD size = DWORD(login.size());
+    ASSERT_TRUE(GetUserNameW(login.data(), &size));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(CurrentAppPreferences().userName, unistring(login.data()));
+}
+
+// "Scale windows to the screen's resolution" confirmed on the General page:
+// the open window's contents take the screen's dots per inch over 72 at once
+// (the harness's screen has 96); turned off, they are back at 1.
+TEST_F(Preferences, ScalingWindowsToTheScreenTakesEffectInTheOpenWindow) {
+    PlaceSolution();
+    StartProgram();
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetOperations().GetScreenScale(), 1.0);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(111, on ? 1 : 0));
+        EXPECT_FALSE(RunPreferencesDialog(0, 0).IsError());
+        EXPECT_DOUBLE_EQ(window->GetOperations().GetScreenScale(), on ? 96.0 / 72 : 1.0);
+    }
 }
 
 // Plug-ins as loading would give them: the second refuses to be switched.
@@ -297,10 +389,19 @@ TEST_F(Preferences, TheSheetStoresWhatItsConfirmedPagesChanged) {
     EXPECT_EQ(CurrentAppPreferences().userName, u"Grace");
     EXPECT_EQ(CurrentAppPreferences().saveInterval, 3);
 
+    // A name of more than 31 characters is refused with its alert and the
+    // sheet stays for a shorter one.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(103, unistring(32, u'x')));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(103, unistring(31, u'y')));
+    EXPECT_FALSE(RunPreferencesDialog(0, 0).IsError());
+    EXPECT_EQ(CurrentAppPreferences().userName, unistring(31, u'y'));
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+
     // Cancel leaves the record as it was.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL).SetItem(103, u"Mallory"));
     EXPECT_EQ(RunPreferencesDialog(0, 0).GetError(), 1);
-    EXPECT_EQ(CurrentAppPreferences().userName, u"Grace");
+    EXPECT_EQ(CurrentAppPreferences().userName, unistring(31, u'y'));
 }
 
 } // namespace

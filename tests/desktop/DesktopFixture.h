@@ -6,6 +6,7 @@
 // it stored from the file.
 
 #include "AppFixture.h"
+#include "FirstStart.h"
 
 #include "viewkit/IImage.h"
 
@@ -191,6 +192,7 @@ protected:
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "program");
+        MarkFirstStartDone((mFolder / "config").string());
         StartServer();
         if (mWithWindowManager) StartWindowManager();
         PlaceProgram();
@@ -789,6 +791,7 @@ protected:
     bool PlayHeadless(const fs::path& script) {
         Watchdog::Doing("playing " + script.filename().string() + " headless");
         fs::create_directories(mFolder / "build");
+        MarkFirstStartDone((mFolder / "headless-config").string());
         const std::string output = (mFolder / "headless.txt").string();
         const std::string folder = mFolder.string();
         const std::string path = (mFolder / "program" / "orvel").string();

@@ -62,7 +62,8 @@ constexpr int kPlugInsTabX = 202, kTabsY = 17;
 constexpr int kPlugInBoxX = 25, kPlugInBoxY = 62; // the Plug-ins page's first row's check box
 
 // A sheet is kept by Return and by its OK button and dropped by its Cancel
-// button: the user name typed on the General page is stored, or not.
+// button: the user name typed on the General page is stored, or not. The
+// name's field takes 31 characters: what is typed past them is not taken.
 TEST_F(DesktopSheets, APreferencesSheetIsKeptByReturnOrOkAndDroppedByCancel) {
     StartProgram();
     struct Case {
@@ -70,8 +71,10 @@ TEST_F(DesktopSheets, APreferencesSheetIsKeptByReturnOrOkAndDroppedByCancel) {
         const char* confirm; // Return, or the button clicked
         const char* stored;
     };
-    for (const Case c : {Case{"Ada Keyed", "Return", "Ada Keyed"}, Case{"Ada Clicked", "OK", "Ada Clicked"},
-                         Case{"Ada Dropped", "Cancel", "Ada Clicked"}}) {
+    for (const Case c :
+         {Case{"Ada Keyed", "Return", "Ada Keyed"}, Case{"Ada Clicked", "OK", "Ada Clicked"},
+          Case{"Ada Dropped", "Cancel", "Ada Clicked"},
+          Case{"Augusta Ada King, Countess of Lovelace", "OK", "Augusta Ada King, Countess of L"}}) {
         SCOPED_TRACE(c.confirm);
         std::vector<unsigned long> seen;
         const Box sheet = ChooseFromMenu(kEditMenuX, kPreferencesX, kPreferencesY, seen);

@@ -334,9 +334,18 @@ COVRealEditCtl* AttachRealEditCtl(XWndView& view, int item, double value, double
     return edit;
 }
 
+namespace {
+// The field's window keeps its limit too, so that a front typing into the
+// window itself (the desktop's entry) keeps to it.
+void LimitEdit(COVEditCtl& edit, uint32_t textLimit) {
+    edit.SetTextLimit(textLimit);
+    if (edit.m_hWnd) ::SendMessageW(edit.m_hWnd, EM_LIMITTEXT, WPARAM(textLimit), 0);
+}
+} // namespace
+
 COVEditCtl* AttachEditCtl(XWndView& view, int item, uint32_t textLimit) {
     COVEditCtl* edit = Attach<COVEditCtl>(view, item);
-    if (edit) edit->SetTextLimit(textLimit);
+    if (edit) LimitEdit(*edit, textLimit);
     return edit;
 }
 
@@ -349,7 +358,7 @@ COVWholeEditCtl* AttachWholeEditCtl(XWndView& view, int item, int64_t value, int
     COVWholeEditCtl* edit = Attach<COVWholeEditCtl>(view, item);
     if (!edit) return nullptr;
     edit->SetRange(minimum, maximum);
-    edit->SetTextLimit(textLimit);
+    LimitEdit(*edit, textLimit);
     edit->SetValue(value);
     return edit;
 }

@@ -1,5 +1,7 @@
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/CVComposite.h"
+#include "viewkit/TextRendering.h"
+#include "viewkit/TextShaping.h"
 #include "viewkit/Viewkit.h"
 
 #include "basekit/Error.h"
@@ -176,6 +178,70 @@ TEST(RasterGraphics, TextDrawnAgainPaintsTheSamePixelsAtEachScale) {
     EXPECT_EQ(draw(2), doubled);
     EXPECT_EQ(draw(1), plain);
     EXPECT_EQ(draw(1.37), odd);
+}
+
+// The user's choice of text drawing changes how text turns into pixels and
+// nothing else: grey edges (standard), coloured edges at the subpixels
+// (smoothed), outlines fitted to the pixel grid (sharp), edges of whole pixels
+// without smoothing. The text measures the same under every choice.
+TEST(RasterGraphics, TextDrawingChoicesChangeOnlyHowTextTurnsIntoPixels) {
+    struct Restore {
+        ~Restore() {
+            igSetTextRendering(true, igTextQuality::kStandard);
+            igSetTextBackend(igTextBackend::kFontModel);
+        }
+    } restore;
+    igSetTextBackend(igTextBackend::kFonts);
+    const Quarn::unistring text(u"Quillfeather Lane 12");
+    struct Drawn {
+        int ink{0};
+        int grey{0};     // between black and white, no colour
+        int coloured{0}; // one channel well apart from another
+        std::vector<uint32_t> pixels;
+        double width{0};
+    };
+    const auto draw = [&](bool smoothing, igTextQuality quality) {
+        igSetTextRendering(smoothing, quality);
+        RasterGraphics g(220, 40);
+        g.SetFillColor({1, 1, 1, 1});
+        g.FillRect({0, 0, 220, 40});
+        igTextSpan span;
+        span.length = text.size();
+        span.size = 13;
+        const igTextParagraph paragraph(text, {span}, 0, igTextParagraph::kLeft);
+        g.DrawTextLine(paragraph, 0, {4.3, 25});
+        Drawn drawn;
+        drawn.width = paragraph.GetLines().front().width;
+        const IImage* image = g.GetImage();
+        drawn.pixels.assign(image->GetBits(),
+                            image->GetBits() + size_t(image->GetWidth()) * image->GetHeight());
+        for (const uint32_t pixel : drawn.pixels) {
+            const int r = int((pixel >> 16) & 0xFF), gr = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+            if (pixel == kWhitePixel) continue;
+            ++drawn.ink;
+            const int spread = std::max({r, gr, b}) - std::min({r, gr, b});
+            if (spread > 24)
+                ++drawn.coloured;
+            else if (r > 8 && r < 247)
+                ++drawn.grey;
+        }
+        return drawn;
+    };
+    const Drawn standard = draw(true, igTextQuality::kStandard);
+    const Drawn smoothed = draw(true, igTextQuality::kSmoothed);
+    const Drawn sharp = draw(true, igTextQuality::kSharp);
+    const Drawn unsmoothed = draw(false, igTextQuality::kStandard);
+    EXPECT_EQ(draw(true, igTextQuality::kStandard).pixels, standard.pixels) << "back to standard";
+
+    EXPECT_GT(standard.grey, 40);
+    EXPECT_EQ(standard.coloured, 0);
+    EXPECT_GT(smoothed.coloured, 40);
+    EXPECT_EQ(sharp.coloured, 0);
+    EXPECT_NE(sharp.pixels, standard.pixels);
+    EXPECT_GT(unsmoothed.ink, 40);
+    EXPECT_EQ(unsmoothed.grey + unsmoothed.coloured, 0);
+    for (const Drawn* other : {&smoothed, &sharp, &unsmoothed})
+        EXPECT_EQ(other->width, standard.width);
 }
 
 // Clipping, text and filled rectangles build paths of their own: the path the

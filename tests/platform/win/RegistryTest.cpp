@@ -181,24 +181,12 @@ TEST_F(Registry, FailedWriteLeavesTheStoreWholeAndUndoesTheChange) {
     EXPECT_EQ(Set(key, u"Large", REG_SZ, TextBytes(u"fits now")), ERROR_SUCCESS);
 }
 
-TEST_F(Registry, DamagedStoreIsSetAsideAndTheRegistryStartsEmpty) {
-    struct Case {
-        const char* what;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"not a store", "something else\n"},
-        {"text without its end", "orvel-registry 1\nkey HKEY_CURRENT_USER \"Software\n"},
-        {"unknown escape", "orvel-registry 1\nkey HKEY_CURRENT_USER \"So\\qftware\"\n"},
-        {"value before a key", "orvel-registry 1\nvalue \"A\" dword 1\n"},
-        {"dword too large", "orvel-registry 1\nkey HKEY_USERS \"A\"\nvalue \"B\" dword 4294967296\n"},
-        {"odd bytes", "orvel-registry 1\nkey HKEY_USERS \"A\"\nvalue \"B\" binary <abc>\n"},
-        {"unknown root", "orvel-registry 1\nkey HKEY_ELSEWHERE \"A\"\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+TEST_F(Registry, AFileThatIsNoStoreIsSetAsideAndTheRegistryStartsEmpty) {
+    const char* const texts[] = {"something else\n", "# only a comment\n"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
         Testing::TemporaryFolder folder;
-        std::ofstream(folder.Append("registry.txt")) << c.text;
+        std::ofstream(folder.Append("registry.txt")) << text;
         Win::RegistryStore::Get().SetFolder(folder.GetPath());
 
         ::testing::internal::CaptureStderr();
@@ -206,7 +194,7 @@ TEST_F(Registry, DamagedStoreIsSetAsideAndTheRegistryStartsEmpty) {
         EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
         const std::string message = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find("set aside"), std::string::npos) << message;
-        EXPECT_EQ(ReadFile(folder.Append("registry.txt.damaged")), c.text);
+        EXPECT_EQ(ReadFile(folder.Append("registry.txt.damaged")), text);
 
         // The program goes on: the next change makes a new store.
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -215,6 +203,78 @@ TEST_F(Registry, DamagedStoreIsSetAsideAndTheRegistryStartsEmpty) {
         RegCloseKey(key);
         EXPECT_NE(ReadFile(folder.Append("registry.txt")).find("key HKEY_CURRENT_USER \"Software\""),
                   std::string::npos);
+    }
+}
+
+TEST_F(Registry, ALineThatCannotBeReadIsLeftOutAndEveryOtherValueKept) {
+    struct Case {
+        const char* what;
+        const char* line;
+        // A key line left out takes the value lines under it along.
+        bool keyLine;
+    };
+    const Case cases[] = {
+        {"text without its end", "value \"Broken\" sz \"no end", false},
+        {"unknown escape", "value \"Bad\\q\" dword 1", false},
+        {"dword too large", "value \"Big\" dword 4294967296", false},
+        {"odd bytes", "value \"Odd\" binary <abc>", false},
+        {"neither a key nor a value", "something else", false},
+        {"a name given twice", "value \"before\" dword 2", false},
+        {"unknown root", "key HKEY_ELSEWHERE \"A\"", true},
+        {"key name without its end", "key HKEY_CURRENT_USER \"Soft", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string("orvel-registry 1\n"
+                                             "key HKEY_CURRENT_USER \"Software\" \"Orvel\"\n"
+                                             "value \"Before\" dword 1\n") +
+                                 c.line +
+                                 "\n"
+                                 "value \"After\" sz \"kept\"\n"
+                                 "key HKEY_CURRENT_USER \"Other\"\n"
+                                 "value \"Last\" dword 3\n";
+        Testing::TemporaryFolder folder;
+        std::ofstream(folder.Append("registry.txt")) << text;
+        Win::RegistryStore::Get().SetFolder(folder.GetPath());
+
+        ::testing::internal::CaptureStderr();
+        HKEY orvel = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orvel", 0, KEY_READ, &orvel), ERROR_SUCCESS);
+        mOpen.push_back(orvel);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        // Said on the log, with the line (and the value lines a key line took
+        // along); the store as it was is kept beside it.
+        EXPECT_NE(message.find("line 4"), std::string::npos) << message;
+        EXPECT_EQ(message.find("line 5") != std::string::npos, c.keyLine) << message;
+        EXPECT_EQ(message.find("line 6"), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(folder.Append("registry.txt.damaged")), text);
+
+        DWORD type = 0;
+        Bytes data;
+        ASSERT_EQ(Query(orvel, u"Before", type, data), ERROR_SUCCESS);
+        EXPECT_EQ(data, DwordBytes(1));
+        if (c.keyLine) {
+            EXPECT_EQ(Query(orvel, u"After", type, data), ERROR_FILE_NOT_FOUND);
+        } else {
+            ASSERT_EQ(Query(orvel, u"After", type, data), ERROR_SUCCESS);
+            EXPECT_EQ(data, TextBytes(u"kept"));
+        }
+        HKEY other = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Other", 0, KEY_READ, &other), ERROR_SUCCESS);
+        mOpen.push_back(other);
+        ASSERT_EQ(Query(other, u"Last", type, data), ERROR_SUCCESS);
+        EXPECT_EQ(data, DwordBytes(3));
+
+        // The store was written again without the line: the next start reads it clean.
+        EXPECT_EQ(ReadFile(folder.Append("registry.txt")).find(std::string(c.line) + "\n"),
+                  std::string::npos);
+        Win::RegistryStore::Get().SetFolder(folder.GetPath());
+        ::testing::internal::CaptureStderr();
+        HKEY again = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Other", 0, KEY_READ, &again), ERROR_SUCCESS);
+        mOpen.push_back(again);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(std::filesystem::exists(folder.Append("registry.txt.damaged-2")));
     }
 }
 
@@ -282,15 +342,17 @@ TEST_F(Registry, ManyValuesUnderOneKeyReadBackAndTwinNamesAreStillRefused) {
     EXPECT_EQ(RegEnumValueW(key, kValues, name, &length, nullptr, nullptr, nullptr, nullptr),
               ERROR_NO_MORE_ITEMS);
 
-    // Names differing only in case are one name.
+    // Names differing only in case are one name: the second is left out.
     Testing::TemporaryFolder twins;
     std::ofstream(twins.Append("registry.txt"))
         << "orvel-registry 1\nkey HKEY_CURRENT_USER \"Many\"\nvalue \"Ab\" dword 1\nvalue \"aB\" dword 2\n";
     Win::RegistryStore::Get().SetFolder(twins.GetPath());
     ::testing::internal::CaptureStderr();
     HKEY other = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Many", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(Open(u"Many", KEY_READ, other), ERROR_SUCCESS);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("named twice"), std::string::npos);
+    ASSERT_EQ(Query(other, u"AB", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, DwordBytes(1));
 }
 
 TEST_F(Registry, StoreFileKeepsEveryValueExactly) {
