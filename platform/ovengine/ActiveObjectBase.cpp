@@ -884,6 +884,12 @@ DBError ActiveObjectBase::GrabWriteAccess() {
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
     if (mWindow->GetFileUser().IsReadOnly()) return DBError(kFileReadOnlyError);
     if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
+    // The field's own options may keep the user from changing it; scripts
+    // and imports set it through the record.
+    if (DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(mWindow->GetFileUser());
+        fields && IsFieldKind(mKind) && fields->MemberExists(mFieldSpec.GetFieldKey()) &&
+        DBField(*fields, mFieldSpec.GetFieldKey()).HasAnyOfOptions(DBField::kOptionProhibitModify))
+        return DBError(DBError::kFieldNotModifiable);
     if (mHoldsRecordLock) return DBError();
     // Another client of a hosted file may be editing the same record: the
     // first change of the entry takes the record's lock, or names who holds it.
