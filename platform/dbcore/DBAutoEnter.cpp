@@ -20,7 +20,13 @@ using EntryField = DBFileUser::EntryFieldFacts;
 constexpr int64_t kEntrySecondsPerDay = 86400;
 /// The entry variables by their place among the five of creation and of
 /// modification.
-enum EntryVariable : int32_t { kEntryDate = 0, kEntryTime = 1, kEntryTimestamp = 2, kEntryUserName = 3, kEntryAccountName = 4 };
+enum EntryVariable : int32_t {
+    kEntryDate = 0,
+    kEntryTime = 1,
+    kEntryTimestamp = 2,
+    kEntryUserName = 3,
+    kEntryAccountName = 4
+};
 constexpr int32_t kModificationVariableStart = 5;
 
 bool IsSerialDigit(char16_t c) {
@@ -51,10 +57,17 @@ DBData AsEnteredValue(const DBData& value, int32_t dataType) {
     if (value.GetDataType() == dataType) return value;
     if (dataType == DBField::kDataNumber) {
         switch (value.GetDataType()) {
-        case DBData::kTypeDate: entered.SetAsNumber(value.GetAsDate()); return entered;
-        case DBData::kTypeTime: entered.SetAsNumber(double(value.GetAsTime())); return entered;
-        case DBData::kTypeTimestamp: entered.SetAsNumber(double(value.GetAsTimestamp())); return entered;
-        default: break;
+        case DBData::kTypeDate:
+            entered.SetAsNumber(value.GetAsDate());
+            return entered;
+        case DBData::kTypeTime:
+            entered.SetAsNumber(double(value.GetAsTime()));
+            return entered;
+        case DBData::kTypeTimestamp:
+            entered.SetAsNumber(double(value.GetAsTimestamp()));
+            return entered;
+        default:
+            break;
         }
     }
     if (entered.SetAsText(value.GetAsText(), dataType).IsError()) entered.Clear(dataType);
@@ -70,12 +83,23 @@ DBData EntryVariableValue(DBFileUser& fileUser, int32_t variable) {
     const int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     DBData value;
     switch (variable % kModificationVariableStart) {
-    case kEntryDate: value.SetAsDate(days); break;
-    case kEntryTime: value.SetAsTime(seconds); break;
-    case kEntryTimestamp: value.SetAsTimestamp(int64_t(days - 1) * kEntrySecondsPerDay + seconds); break;
-    case kEntryUserName: (void)value.SetAsText(fileUser.GetSession().GetSessionName()); break;
-    case kEntryAccountName: (void)value.SetAsText(fileUser.GetAuthenticationInfo().GetAccountName()); break;
-    default: break;
+    case kEntryDate:
+        value.SetAsDate(days);
+        break;
+    case kEntryTime:
+        value.SetAsTime(seconds);
+        break;
+    case kEntryTimestamp:
+        value.SetAsTimestamp(int64_t(days - 1) * kEntrySecondsPerDay + seconds);
+        break;
+    case kEntryUserName:
+        (void)value.SetAsText(fileUser.GetSession().GetSessionName());
+        break;
+    case kEntryAccountName:
+        (void)value.SetAsText(fileUser.GetAuthenticationInfo().GetAccountName());
+        break;
+    default:
+        break;
     }
     return value;
 }
@@ -112,7 +136,8 @@ DBData CalculatedEntry(DBFileUser& fileUser, DBRecord& record, const EntryField&
 
 bool DBAutoEnter::TakesSerial(DBRecord& record) {
     const auto fields = record.mFileUser.GetEntryFields(record.GetTableKey());
-    return fields && std::ranges::any_of(*fields, [&](const EntryField& field) { return TakesSerialNow(record, field); });
+    return fields && std::ranges::any_of(
+                         *fields, [&](const EntryField& field) { return TakesSerialNow(record, field); });
 }
 
 DBError DBAutoEnter::Enter(DBRecord& record) {
@@ -143,12 +168,15 @@ DBError DBAutoEnter::Enter(DBRecord& record) {
             DBFieldCatalog* catalog = fileUser.GetFieldCatalog(record.GetTableKey());
             DBData value;
             // A constant the field's type cannot take enters nothing.
-            if (catalog && !value.SetAsText(DBField(*catalog, field.key).GetEntryConstant(), field.dataType).IsError())
+            if (catalog &&
+                !value.SetAsText(DBField(*catalog, field.key).GetEntryConstant(), field.dataType).IsError())
                 error = enter(field, value);
-        } else if (made && empty && (options & DBField::kOptionPreviousValue) && record.mLastVisited.GetValue()) {
+        } else if (made && empty && (options & DBField::kOptionPreviousValue) &&
+                   record.mLastVisited.GetValue()) {
             const DBRecord visited(fileUser, record.GetTableKey(), record.mLastVisited);
             DBData value;
-            if (!visited.GetFieldData(field.key, value).IsError() && !IsEmptyEntry(value)) error = enter(field, value);
+            if (!visited.GetFieldData(field.key, value).IsError() && !IsEmptyEntry(value))
+                error = enter(field, value);
         }
         if (error.IsError()) return error;
     }
@@ -160,7 +188,8 @@ DBError DBAutoEnter::Enter(DBRecord& record) {
         });
         if (!made && !reads) continue;
         if ((field.options & DBField::kOptionKeepCalcOnEmpty) && HoldsEntry(record, field.key)) continue;
-        if (DBError error = enter(field, CalculatedEntry(fileUser, record, field)); error.IsError()) return error;
+        if (DBError error = enter(field, CalculatedEntry(fileUser, record, field)); error.IsError())
+            return error;
     }
     return {};
 }

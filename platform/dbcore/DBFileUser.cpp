@@ -502,7 +502,8 @@ DBFileUser::GetEntryFields(const KTAbstractKey& tableKey) {
     ForgetKeptDefinitionsIfChanged();
     const uint64_t stamp = mKeptDefinitionStamp;
     if (table.IsSerial()) {
-        if (auto found = mEntryFields.find(table.GetValue()); found != mEntryFields.end()) return found->second;
+        if (auto found = mEntryFields.find(table.GetValue()); found != mEntryFields.end())
+            return found->second;
     }
     constexpr uint32_t kEntering = DBField::kOptionEntryVariable | DBField::kOptionSerialOnCreate |
                                    DBField::kOptionSerialOnCommit | DBField::kOptionEntryConstant |

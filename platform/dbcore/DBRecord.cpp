@@ -1,8 +1,8 @@
 #include "dbcore/DBRecord.h"
-#include "dbcore/DBAutoEnter.h"
 #include "dbcore/DBFieldValues.h"
 #include "dbcore/DBCalc.h"
 
+#include "dbcore/DBAutoEnter.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"

@@ -122,8 +122,9 @@ DBError SetLookedUpValues(DBFileUser& fileUser, const std::vector<LookupTarget>&
             const KTSerialKey<9> sourceTable =
                 fileUser.GetTableAliasCatalog().GetBaseTableKey(target.lookup.source.GetTableAliasKey());
             const DBRecord source(fileUser, sourceTable, sourceKey);
-            if (DBError error = source.GetFieldData(target.lookup.source.GetFieldKey(), value,
-                                                    std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
+            if (DBError error =
+                    source.GetFieldData(target.lookup.source.GetFieldKey(), value,
+                                        std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
                 error.GetError() == DBError::kDataMissing)
                 continue;
             else if (error.IsError())

@@ -100,8 +100,9 @@ protected:
         SetVariable(*fields, entry.modifier, 8);
         SetVariable(*fields, entry.changed, 7);
         DBField shout(*fields, entry.shout);
-        ASSERT_FALSE(shout.SetCalculation(DBField::kCalcAutoEnter, keys.occurrence, u"Upper ( City )", 0, "en")
-                         .IsError());
+        ASSERT_FALSE(
+            shout.SetCalculation(DBField::kCalcAutoEnter, keys.occurrence, u"Upper ( City )", 0, "en")
+                .IsError());
         ASSERT_FALSE(shout.SetOptions(DBField::kOptionEntryCalc).IsError());
         ASSERT_FALSE(DBField(*fields, entry.region).SetOptions(DBField::kOptionPreviousValue).IsError());
         DBField ticket(*fields, entry.ticket);
@@ -125,7 +126,8 @@ protected:
     }
     KTSerialKey<9> FieldObject(const KTAbstractKey& field) const {
         for (const auto& object : window->GetLayout()->GetObjectStore())
-            if (object->GetType() == LayoutObject::kFieldObject && object->GetFieldSpec().GetFieldKey() == field)
+            if (object->GetType() == LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetFieldKey() == field)
                 return object->GetKey();
         return LayoutObject::kNoObjectKey;
     }
@@ -204,10 +206,12 @@ TEST_F(AutoEnterTest, EveryRoadStoresWhatTheFieldsEnter) {
             ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
             ASSERT_FALSE(Type(keys.city, u"Lima").IsError());
             ASSERT_FALSE(Type(keys.firstName, u"Dora").IsError());
-            ASSERT_FALSE(window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, entry.company), Text(u"Globex"))
-                             .IsError());
-            ASSERT_FALSE(window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, entry.region), Text(u"North"))
-                             .IsError());
+            ASSERT_FALSE(
+                window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, entry.company), Text(u"Globex"))
+                    .IsError());
+            ASSERT_FALSE(
+                window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, entry.region), Text(u"North"))
+                    .IsError());
             ASSERT_FALSE(window->CreateRow(false, true, false, true).IsError());
             record = Current();
             EXPECT_EQ(Value(record, keys.firstName), u"Dora");
@@ -234,7 +238,8 @@ TEST_F(AutoEnterTest, EveryRoadStoresWhatTheFieldsEnter) {
         for (size_t i = 0; i < checked.size(); ++i)
             EXPECT_EQ(Value(record, checked[i]), c.values[i]) << "field " << i;
         EXPECT_EQ(Value(record, entry.modifier), c.modified ? u"Tester" : u"");
-        EXPECT_EQ(Value(record, entry.changed).starts_with(today), c.modified) << Value(record, entry.changed).ToUTF8();
+        EXPECT_EQ(Value(record, entry.changed).starts_with(today), c.modified)
+            << Value(record, entry.changed).ToUTF8();
     }
 }
 
@@ -257,9 +262,14 @@ TEST(AutoEnterSerials, TheNextValueCountsUpTheLastDigits) {
         int32_t increment;
         const char16_t* next;
     } cases[] = {
-        {u"INV0099", 1, u"INV0100"}, {u"9", 1, u"10"},          {u"1", 5, u"6"},
-        {u"A-99-X", 2, u"A-101-X"},  {u"A", 1, u"A1"},          {u"7", 0, u"8"},
-        {u"5", -3, u"6"},            {u"99999999999999999999", 1, u"100000000000000000000"},
+        {u"INV0099", 1, u"INV0100"},
+        {u"9", 1, u"10"},
+        {u"1", 5, u"6"},
+        {u"A-99-X", 2, u"A-101-X"},
+        {u"A", 1, u"A1"},
+        {u"7", 0, u"8"},
+        {u"5", -3, u"6"},
+        {u"99999999999999999999", 1, u"100000000000000000000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DBAutoEnter::NextSerialValue(c.value, c.increment), c.next) << unistring(c.value).ToUTF8();
@@ -275,7 +285,8 @@ TEST_F(AutoEnterTest, AProhibitedFieldRefusesTheUserButNotAScript) {
     ASSERT_FALSE(window->CommitRecord().IsError());
     EXPECT_EQ(Value(keys.records[0], keys.city), u"Oslo");
 
-    ASSERT_FALSE(window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, keys.city), Text(u"Paris")).IsError());
+    ASSERT_FALSE(
+        window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, keys.city), Text(u"Paris")).IsError());
     EXPECT_EQ(Value(keys.records[0], keys.city), u"Paris");
     EXPECT_EQ(Value(keys.records[0], entry.shout), u"PARIS");
 }
@@ -286,7 +297,8 @@ TEST_F(AutoEnterTest, ACalculationThatFailsEntersNothing) {
     unistring huge = u"\"xxxxxxxxxx\"";
     for (int i = 0; i < 8; ++i)
         huge = u"Substitute ( " + huge + u" ; \"x\" ; \"xxxxxxxxxx\" )";
-    ASSERT_FALSE(DBField(*fields, entry.shout).SetCalculation(DBField::kCalcAutoEnter, keys.occurrence, huge, 0, "en")
+    ASSERT_FALSE(DBField(*fields, entry.shout)
+                     .SetCalculation(DBField::kCalcAutoEnter, keys.occurrence, huge, 0, "en")
                      .IsError());
     ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
     EXPECT_EQ(Value(Current(), entry.shout), u"");
@@ -341,7 +353,8 @@ TEST_F(AutoEnterTest, ALookedUpValueFollowsTheMatchFieldByItsKind) {
         lookup.type = c.type;
         lookup.flags = c.flags;
         ASSERT_FALSE(field.SetLookupDef(lookup).IsError());
-        ASSERT_FALSE(window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, looked), Text(u"old")).IsError());
+        ASSERT_FALSE(
+            window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, looked), Text(u"old")).IsError());
         ASSERT_FALSE(Type(keys.city, c.typed).IsError());
         EXPECT_EQ(Value(keys.records[0], looked), c.stored);
     }
@@ -398,7 +411,8 @@ TEST_F(AutoEnterTest, AKilledProgramNeverHandsOutASerialTwice) {
     for (uint64_t offset = 1; offset <= all->GetRowCount(); ++offset) {
         const KTSerialKey<9> record = all->GetRowKey(offset);
         if (std::ranges::find(keys.records, record) != keys.records.end()) continue;
-        EXPECT_TRUE(serials.insert(Value(record, entry.serial)).second) << Value(record, entry.serial).ToUTF8();
+        EXPECT_TRUE(serials.insert(Value(record, entry.serial)).second)
+            << Value(record, entry.serial).ToUTF8();
         EXPECT_TRUE(tickets.insert(std::stoll(Value(record, entry.ticket).ToUTF8())).second);
     }
     ASSERT_GE(serials.size(), 4u * 20);
@@ -406,7 +420,8 @@ TEST_F(AutoEnterTest, AKilledProgramNeverHandsOutASerialTwice) {
     const unistring next = DBField(*fields, entry.serial).GetNextSerialValue();
     EXPECT_GT(next, *serials.rbegin());
     EXPECT_EQ(next, DBAutoEnter::NextSerialValue(*serials.rbegin(), 1));
-    EXPECT_EQ(std::stoll(DBField(*fields, entry.ticket).GetNextSerialValue().ToUTF8()), *tickets.rbegin() + 5);
+    EXPECT_EQ(std::stoll(DBField(*fields, entry.ticket).GetNextSerialValue().ToUTF8()),
+              *tickets.rbegin() + 5);
 }
 
 } // namespace
