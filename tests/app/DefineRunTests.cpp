@@ -2,8 +2,9 @@
 // Manage Value Lists makes "Regions" with two custom values, Category's
 // validation holds it to that list, and "East" typed into it is refused
 // until North is typed instead. A looked-up value defined and filled
-// (samples/runs/lookup.txt). The run's copy of the file and the pictures
-// are read.
+// (samples/runs/lookup.txt). A constant and a serial number set in Field
+// Options and entered into two new records (samples/runs/auto-enter.txt).
+// The run's copy of the file and the pictures are read.
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
@@ -159,6 +160,35 @@ TEST_F(DefineRun, ALookedUpValueIsDefinedAndEveryRowShowsWhatRelookupWrote) {
     EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 4, kTop, kPitch));
     EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 20, kTop, kPitch));
     EXPECT_FALSE(SameCells(*table, kLeft, kRight, 0, 3, kTop, kPitch));
+}
+
+TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions) {
+    const std::string sample = PlaceSolution();
+    ASSERT_EQ(Play("auto-enter.txt"), 0);
+    // The sample's fifty contacts keep what they had; the two new ones come after them.
+    EXPECT_EQ(ContactText(Copy(), u"Company", 50), u"Lumenforge Works");
+    EXPECT_EQ(ContactText(Copy(), u"Phone", 50), u"555-0150");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 51), u"ACME");
+    EXPECT_EQ(ContactText(Copy(), u"Phone", 51), u"555-0151");
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 51), u"");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 52), u"ACME");
+    EXPECT_EQ(ContactText(Copy(), u"Phone", 52), u"555-0152");
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 52), u"Wren");
+
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> opened;
+    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    KTSerialKey<9> contacts, phone;
+    DBTableAliasCatalog& aliases = opened->GetTableAliasCatalog();
+    ASSERT_TRUE(aliases.GetKeyByName(u"Contacts", contacts));
+    DBFieldCatalog* fields = opened->GetFieldCatalog(aliases.GetBaseTableKey(contacts));
+    ASSERT_TRUE(fields && fields->GetKeyByName(u"Phone", phone));
+    const DBField serial(*fields, phone);
+    EXPECT_TRUE(serial.HasAnyOfOptions(DBField::kOptionSerialOnCreate));
+    EXPECT_EQ(serial.GetNextSerialValue(), u"555-0153");
+    ASSERT_TRUE(Picture("auto-enter.png"));
 }
 
 } // namespace

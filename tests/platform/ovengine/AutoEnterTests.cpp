@@ -11,6 +11,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/CursorFieldData.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVImportManager.h"
 #include "ovengine/OVWindowModel.h"
@@ -280,15 +281,19 @@ TEST_F(AutoEnterTest, AProhibitedFieldRefusesTheUserButNotAScript) {
     DBFieldCatalog* fields = fileUser->GetFieldCatalog(keys.table);
     ASSERT_FALSE(DBField(*fields, keys.city).SetOptions(DBField::kOptionProhibitModify).IsError());
     ASSERT_FALSE(window->GotoObject(FieldObject(keys.city)).IsError());
-    EXPECT_EQ(window->GetActiveObject()->SetText(u"Paris").GetError(), DBError::kFieldNotModifiable);
-    EXPECT_EQ(window->GetActiveObject()->InsertData(u"Paris").GetError(), DBError::kFieldNotModifiable);
+    ActiveObjectBase& active = *window->GetActiveObject();
+    EXPECT_EQ(active.SetText(u"Paris").GetError(), DBError::kFieldNotModifiable);
+    EXPECT_EQ(active.InsertData(u"Paris").GetError(), DBError::kFieldNotModifiable);
+    EXPECT_EQ(active.DeleteSelection().GetError(), DBError::kFieldNotModifiable);
+    EXPECT_FALSE(active.IsDirty());
+    // A script's Set Field goes in, also into the field the user is in.
+    const DBFieldSpec city(keys.occurrence, keys.city);
+    ASSERT_FALSE(SetCursorFieldData(*window, *window->GetCursor(), city, Text(u"Paris"), nullptr).IsError());
     ASSERT_FALSE(window->CommitRecord().IsError());
-    EXPECT_EQ(Value(keys.records[0], keys.city), u"Oslo");
-
-    ASSERT_FALSE(
-        window->SetCurrentFieldData(DBFieldSpec(keys.occurrence, keys.city), Text(u"Paris")).IsError());
     EXPECT_EQ(Value(keys.records[0], keys.city), u"Paris");
     EXPECT_EQ(Value(keys.records[0], entry.shout), u"PARIS");
+    ASSERT_FALSE(window->SetCurrentFieldData(city, Text(u"Lyon")).IsError());
+    EXPECT_EQ(Value(keys.records[0], keys.city), u"Lyon");
 }
 
 // A calculation that fails enters an empty value, never a "?".
