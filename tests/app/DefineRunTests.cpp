@@ -22,7 +22,17 @@ namespace {
 
 using namespace Quarn;
 
-class DefineRun : public SampleRunFixture {};
+class DefineRun : public SampleRunFixture {
+protected:
+    /// The run's copy of the sample, opened in the session; none when it does not open.
+    RefCountedObjPtr<DBFileUser> OpenCopy(OVSession& session) {
+        DBError error;
+        RefCountedObjPtr<DBFileUser> opened;
+        session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+        if (error.IsError()) return {};
+        return opened;
+    }
+};
 
 bool IsWhite(uint32_t pixel) {
     return (pixel & 0xFFFFFF) == 0xFFFFFF;
@@ -128,10 +138,8 @@ TEST_F(DefineRun, ALookedUpValueIsDefinedAndEveryRowShowsWhatRelookupWrote) {
     EXPECT_EQ(ContactText(Copy(), u"Company", 50), u"(no calls)");
 
     OVSession session;
-    DBError error;
-    RefCountedObjPtr<DBFileUser> opened;
-    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError());
+    const RefCountedObjPtr<DBFileUser> opened = OpenCopy(session);
+    ASSERT_TRUE(opened);
     DBFileUser& file = *opened;
     KTSerialKey<9> contacts, calls, company, note;
     DBTableAliasCatalog& aliases = file.GetTableAliasCatalog();
@@ -176,10 +184,8 @@ TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions)
     EXPECT_EQ(ContactText(Copy(), u"First Name", 52), u"Wren");
 
     OVSession session;
-    DBError error;
-    RefCountedObjPtr<DBFileUser> opened;
-    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError());
+    const RefCountedObjPtr<DBFileUser> opened = OpenCopy(session);
+    ASSERT_TRUE(opened);
     KTSerialKey<9> contacts, phone;
     DBTableAliasCatalog& aliases = opened->GetTableAliasCatalog();
     ASSERT_TRUE(aliases.GetKeyByName(u"Contacts", contacts));

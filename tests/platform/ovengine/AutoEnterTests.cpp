@@ -126,11 +126,7 @@ protected:
         ASSERT_FALSE(field.SetEntryVariable(variable).IsError());
     }
     KTSerialKey<9> FieldObject(const KTAbstractKey& field) const {
-        for (const auto& object : window->GetLayout()->GetObjectStore())
-            if (object->GetType() == LayoutObject::kFieldObject &&
-                object->GetFieldSpec().GetFieldKey() == field)
-                return object->GetKey();
-        return LayoutObject::kNoObjectKey;
+        return FieldObjectOf(*window->GetLayout(), field);
     }
     DBError Type(const KTAbstractKey& field, const unistring& text) {
         if (DBError error = window->GotoObject(FieldObject(field)); error.IsError()) return error;
