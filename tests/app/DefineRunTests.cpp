@@ -174,14 +174,19 @@ TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions)
     const std::string sample = PlaceSolution();
     ASSERT_EQ(Play("auto-enter.txt"), 0);
     // The sample's fifty contacts keep what they had; the two new ones come after them.
-    EXPECT_EQ(ContactText(Copy(), u"Company", 50), u"Lumenforge Works");
-    EXPECT_EQ(ContactText(Copy(), u"Phone", 50), u"555-0150");
-    EXPECT_EQ(ContactText(Copy(), u"Company", 51), u"ACME");
-    EXPECT_EQ(ContactText(Copy(), u"Phone", 51), u"555-0151");
-    EXPECT_EQ(ContactText(Copy(), u"First Name", 51), u"");
-    EXPECT_EQ(ContactText(Copy(), u"Company", 52), u"ACME");
-    EXPECT_EQ(ContactText(Copy(), u"Phone", 52), u"555-0152");
-    EXPECT_EQ(ContactText(Copy(), u"First Name", 52), u"Wren");
+    const struct {
+        uint64_t row;
+        const char16_t* firstName;
+        const char16_t* company;
+        const char16_t* phone;
+    } rows[] = {{50, u"Ysolde", u"Lumenforge Works", u"555-0150"},
+                {51, u"", u"ACME", u"555-0151"},
+                {52, u"Wren", u"ACME", u"555-0152"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(ContactText(Copy(), u"First Name", row.row), row.firstName) << row.row;
+        EXPECT_EQ(ContactText(Copy(), u"Company", row.row), row.company) << row.row;
+        EXPECT_EQ(ContactText(Copy(), u"Phone", row.row), row.phone) << row.row;
+    }
 
     OVSession session;
     const RefCountedObjPtr<DBFileUser> opened = OpenCopy(session);
