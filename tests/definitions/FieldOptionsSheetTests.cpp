@@ -164,6 +164,7 @@ TEST_F(FieldOptionsSheetTest, TurningASerialOffResetsItAndCancelKeepsACalculated
 TEST_F(FieldOptionsSheetTest, ASerialIncrementBelowOneIsRefused) {
     using P = CAutoEnterOptionsPage;
     for (const char16_t* increment : {u"0", u"-4"}) {
+        ASSERT_FALSE(Stored(u"City").SetOptions(0).IsError());
         ScriptedUser::Reset();
         CDefFieldsOptionsSheet::SetStartPage(0);
         EXPECT_TRUE(
