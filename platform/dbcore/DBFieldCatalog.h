@@ -180,19 +180,25 @@ public:
     /// What a stored field enters by itself and checks when a value is
     /// entered, its pairing for readings and its index and container
     /// storage: each kept as one item below KProfileExtended of the field, a
-    /// field that never had one reads the default. The engine checks none
-    /// of the validation settings and enters none of the values by itself.
+    /// field that never had one reads the default. DBAutoEnter enters the
+    /// values when a record is made or committed; the window enters looked-up
+    /// values when a match field changes and keeps the user from changing a
+    /// field whose changes are prohibited.
     ///
     /// Option bits of the entry: a creation or modification value (which
     /// one is the entry variable), a serial number when the record is made
-    /// or committed, constant data, a calculated value, a looked-up value;
-    /// the container bits of external storage.
+    /// or committed, constant data, the value of the record last visited, a
+    /// calculated value (kOptionKeepCalcOnEmpty: only into an empty field), a
+    /// looked-up value, no changes by the user; the container bits of
+    /// external storage.
     enum : uint32_t {
         kOptionEntryVariable = 0x1,
         kOptionSerialOnCreate = 0x2,
         kOptionEntryConstant = 0x4,
         kOptionEntryCalc = 0x8,
+        kOptionPreviousValue = 0x10,
         kOptionKeepCalcOnEmpty = 0x80,
+        kOptionProhibitModify = 0x100,
         kOptionSerialOnCommit = 0x200,
         kOptionLookup = 0x400,
         kOptionStoredExternally = 0x1000,

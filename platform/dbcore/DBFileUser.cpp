@@ -496,6 +496,42 @@ std::shared_ptr<const std::vector<DBFileUser::CalcFieldFacts>> DBFileUser::GetCa
     return calcs;
 }
 
+std::shared_ptr<const std::vector<DBFileUser::EntryFieldFacts>>
+DBFileUser::GetEntryFields(const KTAbstractKey& tableKey) {
+    const KTSerialKey<9> table(tableKey);
+    ForgetKeptDefinitionsIfChanged();
+    const uint64_t stamp = mKeptDefinitionStamp;
+    if (table.IsSerial()) {
+        if (auto found = mEntryFields.find(table.GetValue()); found != mEntryFields.end())
+            return found->second;
+    }
+    constexpr uint32_t kEntering = DBField::kOptionEntryVariable | DBField::kOptionSerialOnCreate |
+                                   DBField::kOptionSerialOnCommit | DBField::kOptionEntryConstant |
+                                   DBField::kOptionPreviousValue | DBField::kOptionEntryCalc;
+    auto entries = std::make_shared<std::vector<EntryFieldFacts>>();
+    if (DBFieldCatalog* fields = GetFieldCatalog(tableKey)) {
+        for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByCreation)) {
+            FieldFacts facts;
+            // A global field's one value is no record's to enter.
+            if (!GetFieldFacts(tableKey, key, facts) || facts.fieldType != DBField::kFieldTypeData ||
+                facts.IsGlobalData() || !(facts.options & kEntering))
+                continue;
+            const DBField field(*fields, key);
+            EntryFieldFacts entry{key, facts.dataType, facts.options, field.GetEntryVariable(), nullptr, {}};
+            if (facts.options & DBField::kOptionEntryCalc) {
+                auto formula = std::make_shared<DBCalcFormula>();
+                if (!field.GetCalculation(DBField::kCalcAutoEnter, *formula).IsError()) {
+                    DBCalcFormula::CollectFields(formula->GetTree(), formula->GetContextKey(), entry.reads);
+                    entry.formula = std::move(formula);
+                }
+            }
+            entries->push_back(std::move(entry));
+        }
+    }
+    if (table.IsSerial() && GetDefinitionStamp() == stamp) mEntryFields.emplace(table.GetValue(), entries);
+    return entries;
+}
+
 uint64_t DBFileUser::GetWriteStamp() const {
     return (mFile ? mFile->GetModCount() : 0) + (mTempFile ? mTempFile->GetModCount() : 0);
 }
@@ -522,6 +558,7 @@ void DBFileUser::ForgetKeptDefinitionsIfChanged() {
     mTableOfAlias.clear();
     mFormulas.clear();
     mCalcFields.clear();
+    mEntryFields.clear();
     mFunctions.clear();
     mKeptDefinitionStamp = stamp;
 }

@@ -188,6 +188,21 @@ public:
     /// The calculation fields of a table whose formulas compile, in the
     /// order of creation; kept like the field facts.
     std::shared_ptr<const std::vector<CalcFieldFacts>> GetCalcFields(const KTAbstractKey& tableKey);
+    /// A stored field of a table that enters values by itself, as a
+    /// record's commit asks for it (DBAutoEnter).
+    struct EntryFieldFacts {
+        KTSerialKey<9> key;
+        int32_t dataType{0};
+        uint32_t options{0};
+        int32_t entryVariable{0};
+        /// The auto-enter calculation; none when it does not compile.
+        std::shared_ptr<const DBCalcFormula> formula;
+        /// The fields of its own table that the calculation reads.
+        std::vector<KTSerialKey<9>> reads;
+    };
+    /// The data fields of a table with entry options that enter values, in
+    /// the order of creation; kept like the field facts.
+    std::shared_ptr<const std::vector<EntryFieldFacts>> GetEntryFields(const KTAbstractKey& tableKey);
 
     /// A change of one of the file's catalogs: the catalog's root key, and the
     /// member's key (KNull for the catalog as a whole). The engine does nothing more.
@@ -352,6 +367,7 @@ private:
     };
     std::map<std::pair<uint64_t, uint64_t>, KeptFormula> mFormulas;
     std::map<uint64_t, std::shared_ptr<const std::vector<CalcFieldFacts>>> mCalcFields;
+    std::map<uint64_t, std::shared_ptr<const std::vector<EntryFieldFacts>>> mEntryFields;
     struct KeptFunction {
         bool there{false};
         std::shared_ptr<const DBCompiledFunction> compiled;

@@ -2,6 +2,7 @@
 #include "dbcore/DBFieldValues.h"
 #include "dbcore/DBCalc.h"
 
+#include "dbcore/DBAutoEnter.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
@@ -411,6 +412,34 @@ DBError DBRecord::CommitInBatch() {
 }
 
 DBError DBRecord::CommitWithin(bool ownTransaction) {
+    // A commit that changes nothing enters nothing.
+    if (!mAutoEnter || (!IsNew() && mPending.empty())) return WriteChanges(ownTransaction);
+    const auto entering = mFileUser.GetEntryFields(mTableKey);
+    if (!entering || entering->empty()) return WriteChanges(ownTransaction);
+    DBFile* file = mFileUser.GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!IsNew() && !Exists()) return DBError(DBError::kDataMissing);
+    // A serial number is taken in the transaction that writes the record,
+    // so that it is handed out only with the record that holds it.
+    std::optional<KTTransaction> serials;
+    if (DBAutoEnter::TakesSerial(*this)) {
+        serials.emplace(*file);
+        if (serials->GetError().IsError()) return serials->GetError();
+    }
+    // A commit that fails leaves the record's changes as the caller made them.
+    const PendingValues given = mPending;
+    const KTSerialKey<9> key = mKey;
+    DBError error = DBAutoEnter::Enter(*this);
+    if (!error.IsError()) error = WriteChanges(ownTransaction);
+    if (!error.IsError() && serials) error = serials->Commit();
+    if (error.IsError()) {
+        mPending = given;
+        mKey = key;
+    }
+    return error;
+}
+
+DBError DBRecord::WriteChanges(bool ownTransaction) {
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
     // The table's node found once serves the check and the writes; the

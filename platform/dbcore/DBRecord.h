@@ -66,6 +66,13 @@ public:
     /// record. Outside any transaction it is Commit.
     DBError CommitInBatch();
     void Abort() { mPending.clear(); }
+    /// Whether the commit enters what the fields' entry options enter
+    /// (DBAutoEnter); on unless turned off, as an import that does not
+    /// perform the options does.
+    void SetAutoEnter(bool on) { mAutoEnter = on; }
+    /// The record of the table the user was on before this new one: a field
+    /// that enters the last visited record's value takes it from there.
+    void SetLastVisitedRecord(const KTAbstractKey& recordKey) { mLastVisited = recordKey; }
     /// Removes the record and its values.
     DBError Delete();
 
@@ -117,12 +124,16 @@ public:
     static bool HoldsAsIs(int32_t dataType, const DBData& data);
 
 private:
+    friend class DBAutoEnter;
+
     /// The calculation field's value for this record, its pending values included.
     DBError Calculate(const KTAbstractKey& fieldKey, int32_t dataType, DBData& data) const;
     /// Puts the results of the stored calculations that read a changed
     /// value among the changes to write.
     DBError RecomputeStoredCalculations();
     DBError CommitWithin(bool ownTransaction);
+    /// The commit's writes, once the entered values are among the changes.
+    DBError WriteChanges(bool ownTransaction);
     /// The place of a pending change that may take `data`, or the error that
     /// refuses it; `dataType` is the field's.
     DBError PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition, DBData*& place,
@@ -189,6 +200,8 @@ private:
     KTSerialKey<9> mTableKey;
     KTSerialKey<9> mKey;
     PendingValues mPending;
+    bool mAutoEnter{true};
+    KTSerialKey<9> mLastVisited;
 };
 
 } // namespace Quarn

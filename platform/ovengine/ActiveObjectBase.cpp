@@ -75,6 +75,11 @@ int32_t NotAValueText(int32_t dataType) {
     return dataType == DBField::kDataTime ? kNotATimeText : kNotATimestampText;
 }
 
+/// The entry is changed or written by the program, not by the user: a
+/// script's value for the entered field, or the commit of what the entry
+/// holds. A field whose changes are prohibited to the user takes them.
+thread_local bool sProgramWrite = false;
+
 bool IsFieldKind(int32_t kind) {
     return kind == ActiveObjectBase::kTextKind || kind == ActiveObjectBase::kContainerKind ||
            kind == ActiveObjectBase::kOptionSetKind || kind == ActiveObjectBase::kPopupMenuKind ||
@@ -647,7 +652,10 @@ DBError ActiveObjectBase::SaveField() {
         OnSaveField();
         return DBError();
     }
-    if (DBError error = GrabWriteAccess(); error.IsError()) return error;
+    sProgramWrite = true;
+    const DBError access = GrabWriteAccess();
+    sProgramWrite = false;
+    if (access.IsError()) return access;
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
     if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
@@ -742,8 +750,12 @@ DBError ActiveObjectBase::HoldRecordField(const DBFieldSpec& field, const DBData
     };
     // The entered field itself: the value goes into the entry.
     if (same(mFieldSpec)) {
-        if (mKind == kContainerKind || mKind == kInteractiveContainerKind) return SetContainerData(value);
-        return SetText(value.GetAsText());
+        sProgramWrite = true;
+        const DBError error = mKind == kContainerKind || mKind == kInteractiveContainerKind
+                                  ? SetContainerData(value)
+                                  : SetText(value.GetAsText());
+        sProgramWrite = false;
+        return error;
     }
     const DBFieldSpec held(field.GetTableAliasKey(), field.GetFieldKey(), repetition);
     const auto found = std::find_if(mHeldFields.begin(), mHeldFields.end(),
@@ -884,6 +896,12 @@ DBError ActiveObjectBase::GrabWriteAccess() {
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
     if (mWindow->GetFileUser().IsReadOnly()) return DBError(kFileReadOnlyError);
     if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
+    // The field's own options may keep the user from changing it; scripts
+    // and imports set it through the record.
+    if (DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(mWindow->GetFileUser());
+        fields && !sProgramWrite && IsFieldKind(mKind) && fields->MemberExists(mFieldSpec.GetFieldKey()) &&
+        DBField(*fields, mFieldSpec.GetFieldKey()).HasAnyOfOptions(DBField::kOptionProhibitModify))
+        return DBError(DBError::kFieldNotModifiable);
     if (mHoldsRecordLock) return DBError();
     // Another client of a hosted file may be editing the same record: the
     // first change of the entry takes the record's lock, or names who holds it.

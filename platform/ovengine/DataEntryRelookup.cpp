@@ -103,6 +103,8 @@ DBError SetLookedUpValues(DBFileUser& fileUser, const std::vector<LookupTarget>&
         RefCountedObjPtr<DBRowSet> related;
         const DBError found = fileUser.FindRelatedRecords(target.lookup.source.GetTableAliasKey(),
                                                           target.relatedMatchField, matchValue.GetAsText(), related);
+        // A lookup whose table or fields are gone leaves the value as it is.
+        if (found.GetError() == DBError::kDataMissing) continue;
         if (found.IsError() && found.GetError() != DBError::kNoRecordsMatch) return found;
         DBData value;
         KTSerialKey<9> sourceKey;
@@ -110,16 +112,22 @@ DBError SetLookedUpValues(DBFileUser& fileUser, const std::vector<LookupTarget>&
             sourceKey = related->GetRowKey(1);
         } else if (target.lookup.type == DBField::kLookupNextLower ||
                    target.lookup.type == DBField::kLookupNextHigher) {
-            if (DBError error = FindNearestRecord(fileUser, target, matchValue, sourceKey); error.IsError())
+            if (DBError error = FindNearestRecord(fileUser, target, matchValue, sourceKey);
+                error.GetError() == DBError::kDataMissing)
+                continue;
+            else if (error.IsError())
                 return error;
         }
         if (sourceKey.GetValue() != 0) {
             const KTSerialKey<9> sourceTable =
                 fileUser.GetTableAliasCatalog().GetBaseTableKey(target.lookup.source.GetTableAliasKey());
             const DBRecord source(fileUser, sourceTable, sourceKey);
-            if (DBError error = source.GetFieldData(target.lookup.source.GetFieldKey(), value,
-                                                    std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
-                error.IsError())
+            if (DBError error =
+                    source.GetFieldData(target.lookup.source.GetFieldKey(), value,
+                                        std::max<uint16_t>(target.lookup.source.GetRepetition(), 1));
+                error.GetError() == DBError::kDataMissing)
+                continue;
+            else if (error.IsError())
                 return error;
             if (value.IsEmpty() && (target.lookup.flags & DBField::kLookupSkipEmpty)) continue;
         } else if (target.lookup.type == DBField::kLookupConstant) {

@@ -622,9 +622,12 @@ DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bo
     }
     DBRowSet& rows = *GetRowSet();
     DBRecord record(*mFileUser, rows.GetTableKey());
+    // The record the user leaves for the new one is the one last visited.
+    if (mCursor->IsValid()) record.SetLastVisitedRecord(mCursor->GetRowKey());
     if (duplicate) {
         // Every stored value of the record, each repetition; computed values
-        // follow from them by themselves.
+        // follow from them by themselves, and the copy takes serial numbers
+        // and creation values of its own when it is committed.
         DBFieldCatalog* fields = mFileUser->GetFieldCatalog(rows.GetTableKey());
         if (!fields) return DBError(DBError::kDataMissing);
         const DBRecord source(*mFileUser, rows.GetTableKey(), mCursor->GetRowKey());

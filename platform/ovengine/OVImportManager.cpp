@@ -1036,6 +1036,7 @@ DBError OVImportManager::ImportRecords() {
             std::string problem;
             for (const KTSerialKey<9>& recordKey : into) {
                 DBRecord record(file, tableKey, recordKey);
+                record.SetAutoEnter(mOptions.HasFlag(OVImportOptions::kAutoEnter));
                 const bool adding = recordKey == KUnknown;
                 for (const Target& target : targets) {
                     if (target.column >= row.values.size()) continue;

@@ -246,6 +246,20 @@ BOOL CAutoEnterOptionsPage::OnInitDialog() {
     return result;
 }
 
+void CAutoEnterOptionsPage::DoDataExchange(CDataExchange* pDX) {
+    // An increment outside its range is refused even after the focus left
+    // its field: a serial number never counts by 0 or backwards.
+    if (pDX->m_bSaveAndValidate && textOrNumber && Checked(*this, kSerial)) {
+        auto* edit = dynamic_cast<COVWholeEditCtl*>(GetCtl(kSerialIncrement));
+        if (edit && !edit->Validate()) {
+            pDX->PrepareCtrl(kSerialIncrement);
+            pDX->Fail();
+            return;
+        }
+    }
+    CFieldOptionsPage::DoDataExchange(pDX);
+}
+
 void CAutoEnterOptionsPage::UpdateControls() {
     for (int id : {kCreation, kCreationPopup, kModification, kModificationPopup, kConstant})
         EnableCtl(id, notContainer);

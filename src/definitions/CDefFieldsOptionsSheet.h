@@ -83,13 +83,17 @@ public:
         kReplaceExisting = 121,
     };
     /// Option bits the page sets beside the field's named ones.
-    enum : uint32_t { kOptionPreviousValue = 0x10, kOptionProhibitModify = 0x100 };
+    enum : uint32_t {
+        kOptionPreviousValue = Quarn::DBField::kOptionPreviousValue,
+        kOptionProhibitModify = Quarn::DBField::kOptionProhibitModify
+    };
 
     explicit CAutoEnterOptionsPage(Quarn::DBField& field);
     ~CAutoEnterOptionsPage() override;
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void DoDataExchange(CDataExchange* pDX) override;
 
 private:
     void UpdateControls();

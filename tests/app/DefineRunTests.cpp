@@ -2,8 +2,9 @@
 // Manage Value Lists makes "Regions" with two custom values, Category's
 // validation holds it to that list, and "East" typed into it is refused
 // until North is typed instead. A looked-up value defined and filled
-// (samples/runs/lookup.txt). The run's copy of the file and the pictures
-// are read.
+// (samples/runs/lookup.txt). A constant and a serial number set in Field
+// Options and entered into two new records (samples/runs/auto-enter.txt).
+// The run's copy of the file and the pictures are read.
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
@@ -21,7 +22,17 @@ namespace {
 
 using namespace Quarn;
 
-class DefineRun : public SampleRunFixture {};
+class DefineRun : public SampleRunFixture {
+protected:
+    /// The run's copy of the sample, opened in the session; none when it does not open.
+    RefCountedObjPtr<DBFileUser> OpenCopy(OVSession& session) {
+        DBError error;
+        RefCountedObjPtr<DBFileUser> opened;
+        session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+        if (error.IsError()) return {};
+        return opened;
+    }
+};
 
 bool IsWhite(uint32_t pixel) {
     return (pixel & 0xFFFFFF) == 0xFFFFFF;
@@ -127,10 +138,8 @@ TEST_F(DefineRun, ALookedUpValueIsDefinedAndEveryRowShowsWhatRelookupWrote) {
     EXPECT_EQ(ContactText(Copy(), u"Company", 50), u"(no calls)");
 
     OVSession session;
-    DBError error;
-    RefCountedObjPtr<DBFileUser> opened;
-    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError());
+    const RefCountedObjPtr<DBFileUser> opened = OpenCopy(session);
+    ASSERT_TRUE(opened);
     DBFileUser& file = *opened;
     KTSerialKey<9> contacts, calls, company, note;
     DBTableAliasCatalog& aliases = file.GetTableAliasCatalog();
@@ -159,6 +168,38 @@ TEST_F(DefineRun, ALookedUpValueIsDefinedAndEveryRowShowsWhatRelookupWrote) {
     EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 4, kTop, kPitch));
     EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 20, kTop, kPitch));
     EXPECT_FALSE(SameCells(*table, kLeft, kRight, 0, 3, kTop, kPitch));
+}
+
+TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions) {
+    const std::string sample = PlaceSolution();
+    ASSERT_EQ(Play("auto-enter.txt"), 0);
+    // The sample's fifty contacts keep what they had; the two new ones come after them.
+    const struct {
+        uint64_t row;
+        const char16_t* firstName;
+        const char16_t* company;
+        const char16_t* phone;
+    } rows[] = {{50, u"Ysolde", u"Lumenforge Works", u"555-0150"},
+                {51, u"", u"ACME", u"555-0151"},
+                {52, u"Wren", u"ACME", u"555-0152"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(ContactText(Copy(), u"First Name", row.row), row.firstName) << row.row;
+        EXPECT_EQ(ContactText(Copy(), u"Company", row.row), row.company) << row.row;
+        EXPECT_EQ(ContactText(Copy(), u"Phone", row.row), row.phone) << row.row;
+    }
+
+    OVSession session;
+    const RefCountedObjPtr<DBFileUser> opened = OpenCopy(session);
+    ASSERT_TRUE(opened);
+    KTSerialKey<9> contacts, phone;
+    DBTableAliasCatalog& aliases = opened->GetTableAliasCatalog();
+    ASSERT_TRUE(aliases.GetKeyByName(u"Contacts", contacts));
+    DBFieldCatalog* fields = opened->GetFieldCatalog(aliases.GetBaseTableKey(contacts));
+    ASSERT_TRUE(fields && fields->GetKeyByName(u"Phone", phone));
+    const DBField serial(*fields, phone);
+    EXPECT_TRUE(serial.HasAnyOfOptions(DBField::kOptionSerialOnCreate));
+    EXPECT_EQ(serial.GetNextSerialValue(), u"555-0153");
+    ASSERT_TRUE(Picture("auto-enter.png"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "testing/ScriptedUser.h"
 #include "win/AfxDialog.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -156,6 +157,30 @@ TEST_F(FieldOptionsSheetTest, TurningASerialOffResetsItAndCancelKeepsACalculated
     EXPECT_FALSE(Stored(u"City").HasAnyOfOptions(DBField::kOptionSerialOnCreate));
     EXPECT_EQ(Stored(u"City").GetNextSerialValue(), u"1");
     EXPECT_EQ(Stored(u"City").GetSerialIncrement(), 1);
+}
+
+// A serial number never counts by 0 or backwards: OK with such an increment
+// is refused with its alert, wherever the focus is, and the sheet stays.
+TEST_F(FieldOptionsSheetTest, ASerialIncrementBelowOneIsRefused) {
+    using P = CAutoEnterOptionsPage;
+    for (const char16_t* increment : {u"0", u"-4"}) {
+        ASSERT_FALSE(Stored(u"City").SetOptions(0).IsError());
+        ScriptedUser::Reset();
+        CDefFieldsOptionsSheet::SetStartPage(0);
+        EXPECT_TRUE(
+            Run(u"City",
+                {Answer::Button(P::kSerial),
+                 Answer::Button(IDOK).SetItem(P::kSerialNext, u"A1").SetItem(P::kSerialIncrement, increment),
+                 Answer::Button(IDOK), Answer::Button(IDOK).SetItem(P::kSerialIncrement, u"2")}));
+        const auto& transcript = ScriptedUser::GetTranscript();
+        EXPECT_TRUE(std::ranges::any_of(transcript, [](const Testing::TranscriptEntry& entry) {
+            return entry.shown.kind == Testing::ShownKind::kAlert &&
+                   entry.shown.text.find(u"32767") != unistring::npos;
+        }));
+        EXPECT_TRUE(Stored(u"City").HasAnyOfOptions(DBField::kOptionSerialOnCreate));
+        EXPECT_EQ(Stored(u"City").GetSerialIncrement(), 2);
+        EXPECT_EQ(Stored(u"City").GetNextSerialValue(), u"A1");
+    }
 }
 
 TEST_F(FieldOptionsSheetTest, ValidationRulesAreStoredOnOK) {

@@ -185,12 +185,14 @@ TEST_F(ItemTransfer, CopiedTableKeepsEveryFieldDefinitionUnderFreeNames) {
     EXPECT_EQ(text, u"${Contacts 2}::Age * 2 + Serial");
     EXPECT_EQ(context, copy.GetOccurrenceKey());
     DBRecord record(*destination, copy.GetKey());
-    DBData age, serial;
+    DBData age;
     age.SetAsNumber(21);
-    serial.SetAsNumber(3);
     ASSERT_FALSE(record.SetFieldData(ageKey, age).IsError());
-    ASSERT_FALSE(record.SetFieldData(serialKey, serial).IsError());
     ASSERT_FALSE(record.Commit().IsError());
+    // The copied serial number goes on from where the source's stood.
+    DBData serial;
+    ASSERT_FALSE(record.GetFieldData(serialKey, serial).IsError());
+    EXPECT_EQ(serial.GetAsText(), u"100");
     DBCalcFormula formula;
     ASSERT_FALSE(DBField(to, twiceKey).GetCalculation(DBField::kCalcFormula, formula).IsError());
     DBCalcContext calc;
@@ -199,7 +201,7 @@ TEST_F(ItemTransfer, CopiedTableKeepsEveryFieldDefinitionUnderFreeNames) {
     calc.recordKey = record.GetKey();
     DBData result;
     ASSERT_FALSE(formula.Evaluate(calc, result).IsError());
-    EXPECT_EQ(result.GetAsNumber(), 45);
+    EXPECT_EQ(result.GetAsNumber(), 142);
 
     // The formula naming a table the copy lacks is kept as text only.
     ASSERT_TRUE(to.GetKeyByName(u"Stray", strayKey));

@@ -97,6 +97,14 @@ inline void BuildContactsFile(OVSession& session, const UniversalPath& path, Con
     ASSERT_FALSE(session.CloseFileUser(error, fileUser).IsError());
 }
 
+/// The first object of the layout that shows the field; kNoObjectKey when none does.
+inline KTSerialKey<9> FieldObjectOf(const OVLayout& layout, const KTAbstractKey& field) {
+    for (const auto& object : layout.GetObjectStore())
+        if (object->GetType() == LayoutObject::kFieldObject && object->GetFieldSpec().GetFieldKey() == field)
+            return object->GetKey();
+    return LayoutObject::kNoObjectKey;
+}
+
 /// The file reopened through the session's usual road.
 inline RefCountedObjPtr<OVFileUser> OpenContactsFile(OVSession& session, const UniversalPath& path) {
     DBError error;
