@@ -413,14 +413,33 @@ DBError DBField::EvaluateStoragePath(const DBRecord* record, const KTAbstractKey
     return {};
 }
 
+namespace {
+
+/// Whether the field's storage path calculation gives every record the same
+/// path: it reads no field, variable or place of a record.
+bool StoragePathIsConstant(const DBField& field) {
+    DBCalcFormula formula;
+    if (field.GetCalculation(DBField::kCalcStoragePath, formula).IsError()) return true;
+    std::vector<KTSerialKey<9>> fields;
+    DBCalcFormula::CollectFields(formula.GetTree(), formula.GetContextKey(), fields);
+    return fields.empty() && field.GetFileUser() &&
+           !DBCalcFormula::TreeMustBeUnstored(*field.GetFileUser(), formula.GetTree(), formula.GetContextKey());
+}
+
+} // namespace
+
 DBError DBField::Validate() const {
     const uint32_t options = GetOptions();
     const bool external = (options & kOptionStoredExternally) && GetDataType() == kDataContainer;
     if ((options & kOptionGlobal) && external) return DBError(kGlobalStoredExternally);
     if (external) {
+        // A path that follows the record's values is checked for each record
+        // when it is written; here the base directory, and a path that is the
+        // same for every record.
         unistring path;
         std::filesystem::path folder;
-        DBError error = IsSecureContainer() ? DBError() : EvaluateStoragePath(nullptr, KUnknown, path);
+        DBError error;
+        if (!IsSecureContainer() && StoragePathIsConstant(*this)) error = EvaluateStoragePath(nullptr, KUnknown, path);
         if (!error.IsError())
             error = DBContainerStorage::StorageFolder(GetFieldCatalog().GetFile(), *this, path, folder);
         // A file with no folder on disk keeps its containers nowhere yet.
