@@ -126,9 +126,14 @@ protected:
         requests.AddRequest({{DBFieldSpec(alias, name), criterion, DBRequestSet::kMatchCriterion}});
         RefCountedObjPtr<DBRowSet> rows;
         const DBError error = user->FindRecords(requests, rows);
+        if (error.IsError() || !rows) return {};
+        return NamesOf(*rows);
+    }
+
+    /// The names of the set's records, in its order.
+    std::vector<unistring> NamesOf(const DBRowSet& rows) {
         std::vector<unistring> names;
-        if (error.IsError() || !rows) return names;
-        rows->ForEachRow([&](uint64_t serial) {
+        rows.ForEachRow([&](uint64_t serial) {
             DBData value;
             (void)DBRecord(*user, people, KTSerialKey<9>(serial)).GetFieldData(name, value);
             names.push_back(value.GetAsText());
@@ -145,14 +150,7 @@ protected:
         entry.field = DBFieldSpec(alias, name);
         spec.AddEntry(entry);
         EXPECT_FALSE(user->SortRecords(*rows, spec).IsError());
-        std::vector<unistring> names;
-        rows->ForEachRow([&](uint64_t serial) {
-            DBData value;
-            (void)DBRecord(*user, people, KTSerialKey<9>(serial)).GetFieldData(name, value);
-            names.push_back(value.GetAsText());
-            return true;
-        });
-        return names;
+        return NamesOf(*rows);
     }
 
     DBError SetPhoto(size_t record, const DBData& value) {
