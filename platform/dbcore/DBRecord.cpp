@@ -607,6 +607,22 @@ DBError DBRecord::StoreOutside(KTFile& file, std::vector<DBData>& references,
             facts.dataType != DBField::kDataContainer ||
             (facts.options & DBField::kOptionStoredExternally) == 0)
             continue;
+        // The value the record has outside already (an edit that set it
+        // again) keeps its file.
+        if (!IsNew()) {
+            DBData kept;
+            DBData keptValue;
+            KTPosition records;
+            std::vector<uint8_t> stored;
+            if (records.GetAnchor(file, TablePath(mTableKey)) &&
+                ReadStoredValue(records, mKey, place.first, place.second, stored) &&
+                !DecodeValue(stored, DBData::kTypeContainer, kept).IsError() &&
+                DBContainerStorage::IsReference(kept) &&
+                !DBContainerStorage::ReadBack(file, kept, keptValue).IsError() && keptValue == value) {
+                reference = kept;
+                continue;
+            }
+        }
         const DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
         unistring path;
         std::filesystem::path folder;

@@ -278,6 +278,8 @@ TEST_F(DBFieldStorageTest, ContainersStoredOutsideGoWhereTheFieldSaysAndReadBack
                 else
                     f.ClearCalculation(DBField::kCalcStoragePath);
             }).IsError());
+        // Emptied first: the same value again would keep the file it has.
+        ASSERT_FALSE(SetPhoto(1, DBData()).IsError());
         const std::vector<fs::path> before = FilesBelow(base / c.folder);
         ASSERT_FALSE(SetPhoto(1, Picture()).IsError());
         const std::vector<fs::path> after = FilesBelow(base / c.folder);
@@ -295,6 +297,9 @@ TEST_F(DBFieldStorageTest, ContainersStoredOutsideGoWhereTheFieldSaysAndReadBack
             EXPECT_EQ(written.filename().string().size(), 32u);
         EXPECT_LT(fs::file_size(path.GetPlatformFormat()), 1u << 20);
         EXPECT_EQ(ReadPhoto(1), Picture());
+        // The same value set again (an edit left as it was) keeps its file.
+        ASSERT_FALSE(SetPhoto(1, Picture()).IsError());
+        EXPECT_EQ(FilesBelow(base / c.folder), after);
         Open(false);
         EXPECT_EQ(ReadPhoto(1), Picture());
     }
