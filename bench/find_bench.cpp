@@ -170,7 +170,7 @@ bool RunContacts(FindTimes& times) {
     if (!withIndexes || !without) return false;
     for (const auto field : {&ContactsFile::FieldKeys::last, &ContactsFile::FieldKeys::orders}) {
         Quarn::DBField member(*without->GetFieldCatalog(keys.table), keys.*field);
-        (void)member.SetOptions(member.GetOptions() | Quarn::DBFieldIndex::kNoIndexOption);
+        (void)member.SetOptions(member.GetOptions() | Quarn::DBField::kOptionNoAutoIndex);
     }
     const auto findWith = [&](Quarn::DBFileUser& user, const Find& find) {
         Quarn::DBRequestSet requests(keys.occurrence);

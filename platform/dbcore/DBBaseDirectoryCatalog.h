@@ -24,6 +24,9 @@ public:
     DBBaseDirectory(DBBaseDirectoryCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
     unistring GetPath() const;
+    /// A path relative to the database file's folder, or an absolute one
+    /// inside it: DBContainerStorage::kFolderOutsideFile, and nothing kept,
+    /// for one that leads out of that folder's tree.
     DBError SetPath(const unistring& path);
 };
 

@@ -42,6 +42,10 @@ public:
     /// The index of the first stream of the type; -1 when there is none.
     int32_t FindStream(QuadChar type) const;
     void AddStream(QuadChar type, std::vector<uint8_t> bytes);
+    /// Puts other bytes in place of a stream's, its type kept.
+    void SetStreamBytes(int32_t index, std::vector<uint8_t> bytes) {
+        mStreams[size_t(index)].bytes = std::move(bytes);
+    }
     /// Removes every stream, the dimensions and the file name.
     void RemoveAllStreams();
 

@@ -1,4 +1,5 @@
 #include "dbcore/DBBaseDirectoryCatalog.h"
+#include "dbcore/DBContainerStorage.h"
 #include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/DBFunctionCatalog.h"
 #include "dbcore/KTFile.h"
@@ -255,6 +256,9 @@ unistring DBBaseDirectory::GetPath() const {
 }
 
 DBError DBBaseDirectory::SetPath(const unistring& path) {
+    if (DBError error = DBContainerStorage::CheckBaseDirectoryPath(GetParentCatalog().GetFile(), path);
+        error.IsError())
+        return error;
     return WriteTextItem(KPathList, path);
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBContainerStorage.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTTransaction.h"
@@ -363,6 +366,19 @@ DBError DBField::SetIndexingChoice(int32_t choice) {
     return WriteSwapped(SettingPath(kIndexingChoiceItem), choice);
 }
 
+DBError DBField::Commit() {
+    DBFileUser* fileUser = GetFileUser();
+    if (!IsOpen() || !fileUser) return DBCatalogMember::Commit();
+    // The index follows the options in the definition's own transaction,
+    // read before the commit while the open changes are still this object's.
+    KTTransaction transaction(GetFieldCatalog().GetFile());
+    DBError error = transaction.GetError();
+    if (!error.IsError()) error = fileUser->ApplyIndexing(GetFieldCatalog().GetBaseTableKey(), *this);
+    if (!error.IsError()) error = DBCatalogMember::Commit();
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
+}
+
 uint32_t DBField::GetBaseDirectoryID() const {
     uint32_t id = 0;
     return ReadSwapped(SettingPath(kBaseDirectoryItem), id) ? id : 0;
@@ -379,10 +395,56 @@ unistring DBField::GetOpenStoragePath() const {
     return u"\"" + GetName() + u"/\"";
 }
 
+DBError DBField::EvaluateStoragePath(const DBRecord* record, const KTAbstractKey& recordKey,
+                                     unistring& path) const {
+    path = GetName() + u"/";
+    DBCalcFormula formula;
+    if (DBError error = GetCalculation(kCalcStoragePath, formula); error.IsError())
+        return error == DBError::kDataMissing ? DBError() : error;
+    DBCalcContext calc;
+    calc.fileUser = GetFileUser();
+    calc.tableAliasKey = formula.GetContextKey();
+    calc.recordKey = recordKey;
+    calc.record = record;
+    DBData result;
+    if (!calc.fileUser) return DBError(DBError::kInvalidRequest);
+    if (DBError error = formula.Evaluate(calc, result); error.IsError()) return error;
+    path = result.GetAsText();
+    return {};
+}
+
+namespace {
+
+/// Whether the field's storage path calculation gives every record the same
+/// path: it reads no field, variable or place of a record.
+bool StoragePathIsConstant(const DBField& field) {
+    DBCalcFormula formula;
+    if (field.GetCalculation(DBField::kCalcStoragePath, formula).IsError()) return true;
+    std::vector<KTSerialKey<9>> fields;
+    DBCalcFormula::CollectFields(formula.GetTree(), formula.GetContextKey(), fields);
+    return fields.empty() && field.GetFileUser() &&
+           !DBCalcFormula::TreeMustBeUnstored(*field.GetFileUser(), formula.GetTree(), formula.GetContextKey());
+}
+
+} // namespace
+
 DBError DBField::Validate() const {
     const uint32_t options = GetOptions();
-    if ((options & kOptionGlobal) && (options & kOptionStoredExternally) && GetDataType() == kDataContainer)
-        return DBError(kGlobalStoredExternally);
+    const bool external = (options & kOptionStoredExternally) && GetDataType() == kDataContainer;
+    if ((options & kOptionGlobal) && external) return DBError(kGlobalStoredExternally);
+    if (external) {
+        // A path that follows the record's values is checked for each record
+        // when it is written; here the base directory, and a path that is the
+        // same for every record.
+        unistring path;
+        std::filesystem::path folder;
+        DBError error;
+        if (!IsSecureContainer() && StoragePathIsConstant(*this)) error = EvaluateStoragePath(nullptr, KUnknown, path);
+        if (!error.IsError())
+            error = DBContainerStorage::StorageFolder(GetFieldCatalog().GetFile(), *this, path, folder);
+        // A file with no folder on disk keeps its containers nowhere yet.
+        if (error.IsError() && error != DBError::kFileNotFound) return error;
+    }
     const uint32_t validation = GetValidationOptions();
     if ((validation & kValidRange) && (GetValidRangeMinValue().empty() || GetValidRangeMaxValue().empty()))
         return DBError(DBError::kInvalidRequest);

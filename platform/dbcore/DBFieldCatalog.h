@@ -38,6 +38,7 @@ private:
 
 class DBCalcFormula;
 class DBData;
+class DBRecord;
 
 class DBField : public DBCatalogMember {
 public:
@@ -293,10 +294,22 @@ public:
     unistring GetLookupConstant() const;
     DBError SetLookupConstant(const unistring& value);
 
-    /// How the field is indexed: 0 none, 1 minimal, 2 all.
+    /// How the field is indexed: 0 none, 1 minimal, 2 all. Minimal and all
+    /// keep the field's index (made when the choice is committed, kept up to
+    /// date with every record written); none keeps none, unless automatic
+    /// indexing (no kOptionNoAutoIndex) lets the first find that can use
+    /// one make it. Minimal and all keep the same index here.
     int32_t GetIndexingChoice() const;
     /// kInvalidRequest outside 0 to 2.
     DBError SetIndexingChoice(int32_t choice);
+    /// Whether a find may make the field's index when it is not there.
+    static bool MayMakeIndex(int32_t indexingChoice, uint32_t options) {
+        return indexingChoice != 0 || (options & kOptionNoAutoIndex) == 0;
+    }
+
+    /// Writes the open changes; then the field's index follows its storage
+    /// options (DBFileUser::ApplyIndexing) when the catalog has a file user.
+    DBError Commit() override;
 
     /// The base directory of externally stored containers: a key value of
     /// the file's base-directory catalog, 0 when none is chosen.
@@ -307,9 +320,16 @@ public:
     /// The path formula of open storage: the storage path calculation when
     /// there is one, else a folder named like the field ("Field/").
     unistring GetOpenStoragePath() const;
+    /// The folder open storage writes into, relative to the base directory:
+    /// the storage path calculation evaluated for the record (its pending
+    /// values read first; none: for no record), or "Field/" without one.
+    DBError EvaluateStoragePath(const DBRecord* record, const KTAbstractKey& recordKey,
+                                unistring& path) const;
 
     /// Checks the definition as a whole: a global field cannot keep its
-    /// containers outside (kGlobalStoredExternally); a range check needs
+    /// containers outside (kGlobalStoredExternally), and a container field
+    /// keeps them only inside the file's folder tree
+    /// (DBContainerStorage::kFolderOutsideFile); a range check needs
     /// both bounds and a value-list check a value list (kInvalidRequest).
     static constexpr int32_t kGlobalStoredExternally = 3219;
     DBError Validate() const;

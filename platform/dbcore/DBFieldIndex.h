@@ -29,10 +29,6 @@ inline constexpr KTKey<2> KFieldIndexes{uint8_t{132}};
 class DBFieldIndex {
 public:
     static constexpr size_t kValueBytes = 48;
-    /// The field option that keeps a field from ever being indexed, as the
-    /// field's storage options write it (DBField::kOptionNoAutoIndex);
-    /// otherwise the first find that can use an index of it makes one.
-    static constexpr uint32_t kNoIndexOption = 0x40000000;
 
     /// `language` is the field's index language, an ICU locale name.
     DBFieldIndex(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, uint16_t repetition,

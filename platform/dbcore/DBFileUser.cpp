@@ -393,6 +393,7 @@ bool DBFileUser::GetFieldFacts(const KTAbstractKey& tableKey, const KTAbstractKe
         facts.dataType = field.GetDataType();
         facts.maxRepetitions = field.GetMaxRepetitions();
         facts.options = field.GetOptions();
+        facts.indexingChoice = field.GetIndexingChoice();
         facts.indexLanguage = InternedIndexLanguage(field.GetIndexLanguage());
         return true;
     };
@@ -670,6 +671,12 @@ DBError DBFileUser::FindAllRecords(const KTAbstractKey& tableAliasKey, RefCounte
     KTSerialKey<9> tableKey;
     DBError error = ResolveTable(tableAliasKey, tableKey);
     if (error.IsError()) return error;
+    return AllRecordsOfTable(tableAliasKey, tableKey, rowSet);
+}
+
+DBError DBFileUser::AllRecordsOfTable(const KTAbstractKey& tableAliasKey, const KTSerialKey<9>& tableKey,
+                                      RefCountedObjPtr<DBRowSet>& rowSet) {
+    DBError error;
     DBRecordLedger::Snapshot snapshot;
     if (error = DBRecordLedger::Read(*mFile, tableKey, snapshot); error.IsError()) return error;
     if (snapshot.kept) {
@@ -1019,7 +1026,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType,
                                field.GetIndexLanguage());
             if (!index.Exists()) {
-                if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
+                if (IsReadOnly() || !DBField::MayMakeIndex(field.GetIndexingChoice(), field.GetOptions()))
                     continue;
                 std::vector<std::vector<DBData>> column;
                 if (!limited && everyRecord.empty()) everyRecord = SerialsOf(*all);
@@ -1398,6 +1405,29 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
     rowSet.SetSerials(std::move(sorted), sortSpec);
     return {};
 }
+DBError DBFileUser::ApplyIndexing(const KTAbstractKey& tableKey, const DBField& field) {
+    if (!mFile || IsReadOnly()) return {};
+    const int32_t dataType = field.GetDataType();
+    const int32_t choice = field.GetIndexingChoice();
+    const bool indexable = DBFieldIndex::Indexes(dataType) &&
+                           field.GetFieldType() == DBField::kFieldTypeData &&
+                           !field.HasAnyOfOptions(DBField::kOptionGlobal);
+    if (!indexable || !DBField::MayMakeIndex(choice, field.GetOptions()))
+        return DBFieldIndex::DropField(*mFile, tableKey, field.GetKey());
+    // Automatic indexing waits for the first find that asks.
+    if (choice == 0) return {};
+    const ValueSlot slot{KTSerialKey<9>(field.GetKey()), 1, dataType};
+    DBFieldIndex index(*mFile, tableKey, slot.fieldKey, slot.repetition, dataType, field.GetIndexLanguage());
+    if (index.Exists()) return {};
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = AllRecordsOfTable(KUnknown, KTSerialKey<9>(tableKey), all); error.IsError())
+        return error;
+    const std::vector<uint64_t> serials = SerialsOf(*all);
+    std::vector<std::vector<DBData>> column;
+    if (DBError error = ReadColumns(*mFile, tableKey, serials, {slot}, column); error.IsError()) return error;
+    return index.Build(serials, column[0]);
+}
+
 DBError DBFileUser::GetIndexValues(const DBFieldSpec& fieldSpec, bool byWord, const std::string& language,
                                    std::vector<unistring>& values) {
     values.clear();
@@ -1419,7 +1449,7 @@ DBError DBFileUser::GetIndexValues(const DBFieldSpec& fieldSpec, bool byWord, co
     DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, repetition, slot.dataType,
                        field.GetIndexLanguage());
     if (!index.Exists()) {
-        if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
+        if (IsReadOnly() || !DBField::MayMakeIndex(field.GetIndexingChoice(), field.GetOptions()))
             return DBError(kIndexListFailed);
         // The index takes every record, seen or not, as a find's does.
         const std::vector<uint64_t> every = [&] {
@@ -1515,7 +1545,7 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
         !typed.SetAsText(matchValue, slot.dataType).IsError() && typed.GetAsText() == matchValue) {
         DBFieldIndex index(*mFile, tableKey, slot.fieldKey, 1, slot.dataType, std::string(facts.indexLanguage));
         bool usable = index.Exists();
-        if (!usable && !IsReadOnly() && (facts.options & DBFieldIndex::kNoIndexOption) == 0) {
+        if (!usable && !IsReadOnly() && DBField::MayMakeIndex(facts.indexingChoice, facts.options)) {
             if (DBError error = allRecords(); error.IsError()) return error;
             const std::vector<uint64_t> serials = SerialsOf(*all);
             std::vector<std::vector<DBData>> column;

@@ -24,6 +24,7 @@ class DBData;
 class DBFieldCatalog;
 class DBFieldSpec;
 class DBFieldSpec;
+class DBField;
 class DBFile;
 class DBRecordViews;
 class DBRequestSet;
@@ -145,6 +146,7 @@ public:
         int32_t dataType{0};
         int32_t maxRepetitions{0};
         uint32_t options{0};
+        int32_t indexingChoice{0};
         /// The ICU locale its index orders text by. The text lives as long as
         /// the program (one for each locale named), so that facts are copied
         /// as a few numbers on every value read and written.
@@ -289,6 +291,14 @@ public:
     DBError GetIndexValues(const DBFieldSpec& field, bool byWord, const std::string& language,
                            std::vector<unistring>& values);
     static constexpr int32_t kIndexListFailed = 8206;
+    /// Brings the index of a field of the table in line with the field's
+    /// storage options as `field` reads them (an open field's changes
+    /// included): minimal or all indexing makes the first repetition's index
+    /// when it is not there (in the field's index language); no indexing with
+    /// automatic indexing off drops every index of the field, and so does a
+    /// field that cannot be indexed (a container, a global field, a
+    /// calculation). A read-only file is left as it is.
+    DBError ApplyIndexing(const KTAbstractKey& tableKey, const DBField& field);
 
     /// Claims the definition at the key path (a layout's: KLayoutDefs, KItems,
     /// its key) for changes by the claimant, a window: kDefinitionInUse while
@@ -327,6 +337,8 @@ private:
     bool RecordExists(const KTSerialKey<9>& tableKey, const KTSerialKey<9>& rowKey);
     /// Every record of the table, whoever may see it.
     DBError FindAllRecords(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
+    DBError AllRecordsOfTable(const KTAbstractKey& tableAliasKey, const KTSerialKey<9>& tableKey,
+                              RefCountedObjPtr<DBRowSet>& rowSet);
     /// The account's verdicts on some records of a table, one a serial.
     DBError JudgeRecords(const KTAbstractKey& tableKey, const std::vector<uint64_t>& serials,
                          std::vector<char>& viewable);

@@ -3,6 +3,7 @@
 #include "dbcore/DBCalc.h"
 
 #include "dbcore/DBAutoEnter.h"
+#include "dbcore/DBContainerStorage.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
@@ -157,7 +158,12 @@ DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const K
     if (!records.GetAnchor(file, TablePath(tableKey))) return {};
     // The record's node holds its other values too: it is kept for the reads that follow.
     if (!ReadStoredValue(records, recordKey, KTSerialKey<9>(fieldKey).GetValue(), repetition, stored)) return {};
-    return DecodeValue(stored, dataType, data);
+    const DBError error = DecodeValue(stored, dataType, data);
+    if (error.IsError() || !DBContainerStorage::IsReference(data)) return error;
+    // A container kept outside reads as the value its file holds.
+    const DBData reference = std::move(data);
+    data.Clear(dataType);
+    return DBContainerStorage::ReadBack(file, reference, data);
 }
 
 DBError DBRecord::ReadAhead(KTFile& file, const KTAbstractKey& tableKey, uint64_t first, uint64_t last,
@@ -451,11 +457,20 @@ DBError DBRecord::WriteChanges(bool ownTransaction) {
     if (DBError error = RecomputeStoredCalculations(); error.IsError()) return error;
     // Every value is flattened before anything is written: one that has no
     // stored form fails the commit with the record's values untouched.
+    // Containers that their fields keep outside go into their files first,
+    // and the record keeps references to them; the files of a commit that
+    // fails go again.
+    OutsideFiles outside;
+    std::vector<DBData> references;
+    if (DBError error = StoreOutside(*file, references, outside.made); error.IsError()) return error;
     std::vector<std::vector<uint8_t>> flattened;
     flattened.reserve(mPending.size());
+    size_t index = 0;
     for (const auto& pending : mPending) {
         flattened.emplace_back();
-        if (DBError error = pending.second.data.Flatten(flattened.back()); error.IsError()) return error;
+        const DBData& reference = references[index++];
+        const DBData& stored = reference.IsEmpty() ? pending.second.data : reference;
+        if (DBError error = stored.Flatten(flattened.back()); error.IsError()) return error;
     }
     // What was read of the table's records before may no longer hold.
     file->NoteRecordsChange(mTableKey.GetValue());
@@ -558,6 +573,19 @@ DBError DBRecord::WriteChanges(bool ownTransaction) {
                 if (error.IsError()) break;
             }
         }
+        // The file of a container kept outside goes with the value it held.
+        if (dataType == DBField::kDataContainer && had) {
+            std::vector<uint8_t> before;
+            if (!old->apart)
+                before.assign(old->bytes.begin(), old->bytes.end());
+            else
+                (void)records.Get(apartPath(), before);
+            DBData previous;
+            std::filesystem::path path;
+            if (before != stored && !DecodeValue(before, dataType, previous).IsError() &&
+                DBContainerStorage::ReferencedFile(*file, previous, path))
+                outside.obsolete.push_back(path);
+        }
         const bool apart = DBPackedRecord::KeepsApart(stored.size());
         if ((had && old->apart) || apart) error = guard();
         if (!error.IsError() && had && old->apart && !apart) error = records.Delete(apartPath());
@@ -588,7 +616,62 @@ DBError DBRecord::WriteChanges(bool ownTransaction) {
     }
     mKey = key;
     mPending.clear();
+    outside.Keep(file->GetTransactionDepth() == 0);
     return {};
+}
+
+DBError DBRecord::StoreOutside(KTFile& file, std::vector<DBData>& references,
+                               std::vector<std::filesystem::path>& made) const {
+    references.assign(mPending.size(), DBData());
+    size_t index = 0;
+    for (const auto& [place, pending] : mPending) {
+        DBData& reference = references[index++];
+        const DBData& value = pending.data;
+        if (value.IsEmpty() || value.GetDataType() != DBData::kTypeContainer ||
+            DBContainerStorage::IsReference(value))
+            continue;
+        const KTSerialKey<9> fieldKey(place.first);
+        DBFileUser::FieldFacts facts;
+        if (!mFileUser.GetFieldFacts(mTableKey, fieldKey, facts) || facts.IsGlobalData() ||
+            facts.dataType != DBField::kDataContainer ||
+            (facts.options & DBField::kOptionStoredExternally) == 0)
+            continue;
+        // The value the record has outside already (an edit that set it
+        // again) keeps its file.
+        if (!IsNew()) {
+            DBData kept;
+            DBData keptValue;
+            KTPosition records;
+            std::vector<uint8_t> stored;
+            if (records.GetAnchor(file, TablePath(mTableKey)) &&
+                ReadStoredValue(records, mKey, place.first, place.second, stored) &&
+                !DecodeValue(stored, DBData::kTypeContainer, kept).IsError() &&
+                DBContainerStorage::IsReference(kept) &&
+                !DBContainerStorage::ReadBack(file, kept, keptValue).IsError() && keptValue == value) {
+                reference = kept;
+                continue;
+            }
+        }
+        const DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
+        unistring path;
+        std::filesystem::path folder;
+        DBError error = field.IsSecureContainer() ? DBError() : field.EvaluateStoragePath(this, mKey, path);
+        if (!error.IsError()) error = DBContainerStorage::StorageFolder(file, field, path, folder);
+        std::filesystem::path written;
+        if (!error.IsError())
+            error = DBContainerStorage::WriteOut(file, folder, field.IsSecureContainer(), value,
+                                                 field.GetName(), reference, written);
+        if (error.IsError()) return error;
+        made.push_back(std::move(written));
+    }
+    return {};
+}
+
+DBRecord::OutsideFiles::~OutsideFiles() {
+    std::error_code ignored;
+    if (!kept || dropObsolete)
+        for (const std::filesystem::path& path : kept ? obsolete : made)
+            std::filesystem::remove(path, ignored);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -134,6 +135,28 @@ private:
     DBError CommitWithin(bool ownTransaction);
     /// The commit's writes, once the entered values are among the changes.
     DBError WriteChanges(bool ownTransaction);
+
+    /// The files a commit made for containers kept outside, and those of the
+    /// values they replace: the first go when the commit fails, the others
+    /// once it has been written (Keep).
+    struct OutsideFiles {
+        std::vector<std::filesystem::path> made;
+        std::vector<std::filesystem::path> obsolete;
+        bool kept{false};
+        bool dropObsolete{false};
+        /// The commit went through: its own files stay, and those of the
+        /// values replaced go once nothing can roll the commit back.
+        void Keep(bool durable) {
+            kept = true;
+            dropObsolete = durable;
+        }
+        ~OutsideFiles();
+    };
+    /// Writes the pending containers of fields that keep them outside into
+    /// their files: `references` gets, for each pending value in order, the
+    /// reference the record keeps in its place (empty for the others).
+    DBError StoreOutside(KTFile& file, std::vector<DBData>& references,
+                         std::vector<std::filesystem::path>& made) const;
     /// The place of a pending change that may take `data`, or the error that
     /// refuses it; `dataType` is the field's.
     DBError PendingPlace(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition, DBData*& place,

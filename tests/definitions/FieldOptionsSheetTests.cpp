@@ -300,6 +300,38 @@ TEST_F(FieldOptionsSheetTest, AContainerFieldsStorageChangesAreCollected) {
     EXPECT_EQ(path, u"\"Photo/\"");
 }
 
+TEST_F(FieldOptionsSheetTest, AStoragePathOutsideTheFilesFolderIsRefusedWithItsAlert) {
+    using P = CStorageOptionsPage;
+    CDefFieldsOptionsSheet::SetStartPage(2);
+    // OK with a path that leads out of the file's folder: the alert, the page
+    // kept; a path inside then goes in.
+    EXPECT_TRUE(
+        Run(u"Photo", {Answer::Button(P::kExternal), Answer::Button(P::kOpen),
+                       Answer::Button(IDOK).SetItem(P::kStoragePath, u"\"../../elsewhere/\""),
+                       Answer::Button(1), Answer::Button(IDOK).SetItem(P::kStoragePath, u"\"Pictures/\"")}));
+    std::vector<unistring> alerts;
+    for (const auto& entry : ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.text);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(u"inside the folder of the database file"), unistring::npos)
+        << Quarn::ToUTF8(alerts[0]);
+    KTSerialKey<9> context;
+    unistring path;
+    EXPECT_FALSE(Stored(u"Photo").GetCalculationText(DBField::kCalcStoragePath, context, path).IsError());
+    EXPECT_EQ(path, u"\"Pictures/\"");
+
+    // A global field cannot store outside: the box is cleared with its alert.
+    ScriptedUser::Reset();
+    EXPECT_TRUE(Run(u"Photo", {Answer::Button(P::kGlobal), Answer::Button(1), Answer::Button(P::kExternal),
+                               Answer::Button(1), Answer::Button(IDOK)}));
+    EXPECT_TRUE(Stored(u"Photo").HasAnyOfOptions(DBField::kOptionGlobal));
+    EXPECT_FALSE(Stored(u"Photo").HasAnyOfOptions(DBField::kOptionStoredExternally));
+    const auto& shown = ScriptedUser::GetTranscript();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& entry) {
+        return entry.shown.text.find(u"global field cannot store container data") != unistring::npos;
+    }));
+}
+
 TEST_F(FieldOptionsSheetTest, FuriganaPairsOnlyWithAnotherTextField) {
     using P = CEnterFuriganaPage;
     struct Case {

@@ -281,6 +281,7 @@ constexpr std::array kErrorAlerts = std::to_array<ErrorAlertEntry>({
     {3100, R::kMessage, 329, 3056, 10000, 0, 0},
     {3157, R::kMessage, 329, 54, 10000, 0, 0},
     {3219, R::kMessage, 329, 624, 10000, 0, 0},
+    {3221, R::kMessage, 329, 5974, 10000, 0, 0},
     {3222, R::kMessage, 329, 627, 10000, 0, 0},
     {3312, R::kMessage, 329, 537, 10000, 1, 0},
     {3313, R::kSpecial, 329, 1, 10000, 0, 0},

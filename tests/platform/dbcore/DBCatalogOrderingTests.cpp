@@ -223,10 +223,10 @@ TEST(DBCatalogKinds, EachKindKeepsItsMembersApartWithTheirOwnData) {
     KTSerialKey<9> ref, function, directory;
     ASSERT_FALSE(refs.CreateFileRef(u"Shared", {u"file:Shared", u"file:/data/Shared"}, ref).IsError());
     ASSERT_FALSE(functions.CreateFunction(u"Shared", {u"a", u"b"}, u"a + b", function).IsError());
-    ASSERT_FALSE(directories.CreateBaseDirectory(u"Shared", u"/data/files/", directory).IsError());
+    ASSERT_FALSE(directories.CreateBaseDirectory(u"Shared", u"files/", directory).IsError());
     EXPECT_EQ(DBFileRef(refs, ref).GetPaths(), (Names{u"file:Shared", u"file:/data/Shared"}));
     EXPECT_EQ(DBFunction(functions, function).GetParameters(), (Names{u"a", u"b"}));
-    EXPECT_EQ(DBBaseDirectory(directories, directory).GetPath(), u"/data/files/");
+    EXPECT_EQ(DBBaseDirectory(directories, directory).GetPath(), u"files/");
     EXPECT_TRUE(directories.PrefersAutoCommit());
     for (DBCatalog* catalog : {static_cast<DBCatalog*>(&refs), static_cast<DBCatalog*>(&functions),
                                static_cast<DBCatalog*>(&directories)})
