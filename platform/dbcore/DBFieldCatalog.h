@@ -180,8 +180,9 @@ public:
     /// What a stored field enters by itself and checks when a value is
     /// entered, its pairing for readings and its index and container
     /// storage: each kept as one item below KProfileExtended of the field, a
-    /// field that never had one reads the default. The engine checks none
-    /// of the validation settings and enters none of the values by itself.
+    /// field that never had one reads the default. DBValidation checks the
+    /// validation settings against the values entered; the engine enters
+    /// none of the values by itself.
     ///
     /// Option bits of the entry: a creation or modification value (which
     /// one is the entry variable), a serial number when the record is made
@@ -225,6 +226,9 @@ public:
     /// Validation bits: the value a calculation accepts, an empty value
     /// refused, unique values, existing values, a range, a custom message,
     /// a value-list member, a maximum length, strict data types.
+    /// kValidAllowOverride set keeps the user from keeping a failing value
+    /// (the rules allow overriding while it is clear); kValidAlways checks
+    /// the rules outside data entry too (imports, scripts).
     enum : uint32_t {
         kValidCalc = 0x1,
         kValidAllowOverride = 0x4,
