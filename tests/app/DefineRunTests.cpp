@@ -2,7 +2,8 @@
 // Manage Value Lists makes "Regions" with two custom values, Category's
 // validation holds it to that list, and "East" typed into it is refused
 // until North is typed instead. A looked-up value defined and filled
-// (samples/runs/lookup.txt). The run's copy of the file and the pictures
+// (samples/runs/lookup.txt). Validation alerts met while typing
+// (samples/runs/validation.txt). The run's copy of the file and the pictures
 // are read.
 #include "AppFixture.h"
 
@@ -12,9 +13,11 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
+#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +162,27 @@ TEST_F(DefineRun, ALookedUpValueIsDefinedAndEveryRowShowsWhatRelookupWrote) {
     EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 4, kTop, kPitch));
     EXPECT_TRUE(SameCells(*table, kLeft, kRight, 3, 20, kTop, kPitch));
     EXPECT_FALSE(SameCells(*table, kLeft, kRight, 0, 3, kTop, kPitch));
+}
+
+// samples/runs/validation.txt: a maximum length the user overrides after
+// editing on, and a not-empty rule without overriding whose own message
+// refuses an emptied Phone until a number is typed.
+TEST_F(DefineRun, ValidationAlertsKeepTheLongCompanyAndRefuseTheEmptyPhone) {
+    const std::string sample = PlaceSolution();
+    ASSERT_EQ(Play("validation.txt"), 0);
+    std::vector<std::pair<int, unistring>> alerts;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert)
+            alerts.emplace_back(entry.shown.id, entry.shown.text);
+    const unistring tooLong =
+        u"The field \"Company\" takes at most 10 characters; \"Lumenforge Works Ltd\" has 20.";
+    EXPECT_EQ(alerts, (std::vector<std::pair<int, unistring>>{
+                          {2507, tooLong}, {2507, tooLong}, {2509, u"Every contact needs a phone number."}}));
+    EXPECT_EQ(ContactText(Copy(), u"Company"), u"Lumenforge Works Ltd");
+    EXPECT_EQ(ContactText(Copy(), u"Phone"), u"555-0199");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 2), ContactText(sample, u"Company", 2));
+    ASSERT_TRUE(Picture("validation-too-long.png"));
+    ASSERT_TRUE(Picture("validation-refused.png"));
 }
 
 } // namespace
