@@ -184,7 +184,8 @@ public:
     /// field that never had one reads the default. DBAutoEnter enters the
     /// values when a record is made or committed; the window enters looked-up
     /// values when a match field changes and keeps the user from changing a
-    /// field whose changes are prohibited.
+    /// field whose changes are prohibited. DBValidation checks the validation
+    /// settings against the values entered.
     ///
     /// Option bits of the entry: a creation or modification value (which
     /// one is the entry variable), a serial number when the record is made
@@ -232,6 +233,9 @@ public:
     /// Validation bits: the value a calculation accepts, an empty value
     /// refused, unique values, existing values, a range, a custom message,
     /// a value-list member, a maximum length, strict data types.
+    /// kValidAllowOverride set keeps the user from keeping a failing value
+    /// (the rules allow overriding while it is clear); kValidAlways checks
+    /// the rules outside data entry too (imports, scripts).
     enum : uint32_t {
         kValidCalc = 0x1,
         kValidAllowOverride = 0x4,

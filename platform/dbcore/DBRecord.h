@@ -58,6 +58,13 @@ public:
     /// record refuses is left as it was.
     DBError SetFieldData(const KTAbstractKey& fieldKey, DBData&& data, uint16_t repetition = 1);
     bool IsDirty() const { return !mPending.empty(); }
+    /// Calls visit with each change waiting for the commit (field key,
+    /// repetition, value), in field order.
+    void ForEachChange(
+        const std::function<void(uint64_t field, uint16_t repetition, const DBData& value)>& visit) const {
+        for (const auto& [place, pending] : mPending)
+            visit(place.first, place.second, pending.data);
+    }
     /// Writes the changes (and, for a new record, the record) in one
     /// transaction; kDataMissing when the record was deleted meanwhile.
     DBError Commit();

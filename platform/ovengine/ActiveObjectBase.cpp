@@ -67,8 +67,6 @@ constexpr int32_t kEngineTexts = 129;
 constexpr int32_t kNotADateText = 1601;
 constexpr int32_t kNotATimeText = 1602;
 constexpr int32_t kNotATimestampText = 1603;
-// A value the field's value list does not hold (^3 the list).
-constexpr int32_t kNotInValueListText = 1604;
 
 int32_t NotAValueText(int32_t dataType) {
     if (dataType == DBField::kDataDate) return kNotADateText;
@@ -669,9 +667,10 @@ DBError ActiveObjectBase::SaveField() {
                                dataType == DBField::kDataTimestamp;
         return converted ? RefuseValue(dataType) : error;
     }
-    if (mDirty && dataType != DBField::kDataContainer) {
+    if (mDirty) {
         bool accepted = true;
-        if (DBError error = CheckValueListMember(value, accepted); error.IsError() || !accepted) return error;
+        if (DBError error = CheckFieldRules(tableKey, value, accepted); error.IsError() || !accepted)
+            return error;
     }
     if (mDirty && dataType == DBField::kDataText && !mTextStyles.IsEmpty()) {
         // A look typed over text changed since is kept where it still fits.
@@ -800,46 +799,22 @@ DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
     return refusal;
 }
 
-DBError ActiveObjectBase::CheckValueListMember(const DBData& value, bool& accepted) {
+DBError ActiveObjectBase::CheckFieldRules(const KTAbstractKey& tableKey, const DBData& value,
+                                          bool& accepted) {
     accepted = true;
     OVFileUser& file = mWindow->GetFileUser();
-    DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(file);
-    if (!fields || !fields->MemberExists(mFieldSpec.GetFieldKey())) return DBError();
-    const DBField field(*fields, mFieldSpec.GetFieldKey());
-    const uint32_t options = field.GetValidationOptions();
-    const KTSerialKey<9> listKey = field.GetValidValueListKey();
-    // An empty value is the not-empty rule's business, not the list's.
-    const unistring text = value.GetAsText();
-    if (!(options & DBField::kValidValueList) || listKey == KUnknown || text.empty()) return DBError();
-    DBValueListCatalog& lists = file.GetValueListCatalog();
-    if (!lists.MemberExists(listKey)) return DBError();
-    DBValueListIter values;
-    if (DBError error = values.Load(file, listKey); error.IsError()) return error;
-    if (values.FindRow(text) != DBValueListIter::kNoRow) return DBError();
-
-    const unistring fieldName = mFieldSpec.GetName(file);
-    DBError refusal(DBError::kFieldValueNotValid);
-    refusal.AttachDetail(new DBFieldError(fieldName, mFieldSpec, file));
-    unistring message = (options & DBField::kValidMessage) ? field.GetValidationMessage() : unistring();
-    if (message.empty()) {
-        message = DBResource::GetResourceString(kEngineTexts, kNotInValueListText);
-        DBResource::SetParamText(message, {fieldName, text, lists.GetMemberName(listKey)});
-    }
-    refusal.AttachDetail(new ErrorString(message));
-    // The rule lets the user keep the value unless the field forbids it.
-    const bool overridable = !(options & DBField::kValidAllowOverride);
-    DataEntryValidationHandler* handler = GetValidationHandler(
-        DataEntryValidationHandler::kFieldLevel, overridable ? DataEntryValidationHandler::kAllowOverride : 0);
+    // The record as the save would write it: a rule's calculation reads the
+    // values held with the entry too. The add row's record is not made yet.
+    DBRecord record(file, tableKey, IsInPortalAddRow(*this) ? KTSerialKey<9>(KUnknown) : GetEntryRecordKey());
+    for (const HeldField& held : mHeldFields)
+        (void)record.SetFieldData(held.field.GetFieldKey(), held.value, held.field.GetRepetition());
+    bool revert = false;
+    DBError refusal =
+        CheckEnteredValue(file, record, mFieldSpec, value,
+                          GetValidationHandler(DataEntryValidationHandler::kFieldLevel, 0), revert);
+    if (!refusal.IsError()) return DBError();
     accepted = false;
-    if (!handler) return refusal;
-    DBError asked = refusal;
-    handler->Process(asked);
-    if (handler->GetAnswer() == DataEntryValidationHandler::kAcceptValue && overridable) {
-        accepted = true;
-        return DBError();
-    }
-    if (handler->GetAnswer() == DataEntryValidationHandler::kRevertField) return LoadField();
-    return refusal;
+    return revert ? LoadField() : refusal;
 }
 
 DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const DBFieldSpec& fieldSpec,
@@ -877,6 +852,13 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
         }
         return refusal;
     }
+    // A value dropped is entered as a typed one is: it meets the field's
+    // rules or the user keeps it; put back, nothing is stored.
+    bool revert = false;
+    if (DBError refusal = CheckEnteredValue(file, DBRecord(file, tableKey, cursor.GetRowKey()), fieldSpec,
+                                            stored, handler, revert);
+        refusal.IsError())
+        return revert ? DBError(DBError::kUserCancel) : refusal;
     // The record being edited keeps the value with its edit: committed or
     // reverted with the rest. A global value belongs to no record.
     if (ActiveObjectBase* active = window.GetActiveObject();

@@ -395,10 +395,10 @@ private:
     /// The save's answer to a text that is no value of the field's data type:
     /// the validation handler lets the user go on editing or revert.
     DBError RefuseValue(int32_t dataType);
-    /// A value that its field's validation keeps to a value list is one of
-    /// the list's values, or the user settles it: `accepted` tells whether it
-    /// is to be stored; an error when it is refused (none after a revert).
-    DBError CheckValueListMember(const DBData& value, bool& accepted);
+    /// A value entered meets its field's validation rules, or the user
+    /// settles it: `accepted` tells whether it is to be stored; an error
+    /// when it is refused (none after a revert).
+    DBError CheckFieldRules(const KTAbstractKey& tableKey, const DBData& value, bool& accepted);
     void ReplaceSelection(const unistring& text);
     /// Keeps the text as it stands for the step that begins; an open step
     /// goes on over the next edits by range.

@@ -6,10 +6,11 @@
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
-#include "dbcore/DBFile.h"
+#include "dbcore/DBValidation.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
@@ -315,6 +316,9 @@ DBError DataEntryView::SetCurrentFieldData(const DBFieldSpec& fieldSpec, const D
     DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
     const uint16_t repetition = std::max<uint16_t>(fieldSpec.GetRepetition(), 1);
     if (DBError error = record.SetFieldData(field.GetKey(), value, repetition); error.IsError()) return error;
+    // A script's value meets the rules that hold always; no one is there to keep one that fails.
+    DBValidation validation(*mFileUser, rows->GetTableKey(), DBValidation::kOutsideEntry);
+    if (const DBValidation::Failure failure = validation.Check(record)) return failure.error;
     if (DBError error = record.Commit(); error.IsError()) return error;
     OnRecordChange();
     return DBError();

@@ -2,11 +2,16 @@
 
 #include "basekit/InteractiveErrorHandler.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBError.h"
 
 #include <cstdint>
 
 namespace Quarn {
 
+class DBData;
+class DBFieldSpec;
+class DBFileUser;
+class DBRecord;
 class OVWindowModel;
 
 /// Settles a value that failed its field's rules while the entry was being
@@ -43,6 +48,10 @@ public:
 
     bool IsRecordLevelValidation() const { return mLevel == kRecordLevel; }
     bool AllowsOverride() const { return (mOptions & kAllowOverride) != 0; }
+    /// Whether the next Process offers keeping the value.
+    void SetAllowOverride(bool allowed) {
+        mOptions = allowed ? mOptions | kAllowOverride : mOptions & ~kAllowOverride;
+    }
     /// The answer of the last Process; kKeepEditing before any.
     int32_t GetAnswer() const { return mAnswer; }
     OVWindowModel* GetWindow() const { return mWindow; }
@@ -54,5 +63,14 @@ private:
     OVWindowModel* mWindow{nullptr};
     int32_t mAnswer{kKeepEditing};
 };
+
+/// Checks a value entered into a field of the record against the field's
+/// validation rules, all of them, as data entry checks them (DBValidation).
+/// A value that fails is put to the user through the handler, which offers
+/// keeping it where the field's rules allow; without a handler it is refused.
+/// Returns the refusal, none for a value to store; `revert` tells that the
+/// user chose to put the field's saved value back.
+DBError CheckEnteredValue(DBFileUser& fileUser, const DBRecord& record, const DBFieldSpec& field,
+                          const DBData& value, DataEntryValidationHandler* handler, bool& revert);
 
 } // namespace Quarn

@@ -10,6 +10,7 @@
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
@@ -20,6 +21,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/DBUniqueName.h"
+#include "dbcore/DBValidation.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -941,6 +943,7 @@ DBError OVImportManager::ImportRecords() {
         byMatch.emplace(matchText(values), key);
     }
     size_t nextExisting = 0;
+    DBValidation validation(file, tableKey, DBValidation::kOutsideEntry);
     if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
     std::unique_ptr<Task> task = CreateImportTask();
     std::vector<KTSerialKey<9>> made;
@@ -1073,6 +1076,14 @@ DBError OVImportManager::ImportRecords() {
                     if (error.IsError()) break;
                 }
                 if (!error.IsError()) {
+                    // The fields whose rules hold always take only what meets them.
+                    if (const DBValidation::Failure failure = validation.Check(record)) {
+                        error = failure.error;
+                        const ErrorString* why = ErrorString::Retrieve(failure.error);
+                        problem = "the value for " + failure.fieldName.ToUTF8() + " fails its validation" +
+                                  (why ? ": " + why->GetText().ToUTF8() : std::string());
+                        break;
+                    }
                     error = record.Commit();
                     if (error.IsError())
                         problem =

@@ -7,11 +7,12 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBLockMgr.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBValidation.h"
 #include "dbcore/DBValueListCatalog.h"
-#include "definitions/DefineValueListDialog.h"
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
 #include "definitions/ContainerStorageChangeSet.h"
+#include "definitions/DefineValueListDialog.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "ui/dialogs/COVAlert.h"
@@ -627,6 +628,40 @@ BOOL CValidationOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kOnlyDuringEntry: CheckRadio(*this, kAlways, kOnlyDuringEntry, id); return TRUE;
     default: return CFieldOptionsPage::OnCommand(wParam, lParam);
     }
+}
+
+void CValidationOptionsPage::DoDataExchange(CDataExchange* pDX) {
+    // A rule that cannot work as set is said when the page is left, and nothing of the page is kept.
+    if (pDX->m_bSaveAndValidate && !CheckSettings()) {
+        pDX->Fail();
+        return;
+    }
+    CFieldOptionsPage::DoDataExchange(pDX);
+}
+
+bool CValidationOptionsPage::CheckSettings() {
+    if (auto* edit = dynamic_cast<COVWholeEditCtl*>(GetCtl(kMaxLengthValue));
+        edit && Checked(*this, kMaxLength) && !edit->Validate())
+        return false;
+    if (!Checked(*this, kRange) || !notContainer) return true;
+    const unistring minimum = GetDlgItemText(kRangeMin);
+    const unistring maximum = GetDlgItemText(kRangeMax);
+    unistring bound;
+    const DBError error = DBValidation::CheckRangeBounds(mField.GetDataType(), mField.GetIndexLanguage(),
+                                                         minimum, maximum, bound);
+    if (!error.IsError()) return true;
+    int item = kRangeMin;
+    if (error.GetError() == DBValidation::kRangeBoundNotAValue) {
+        SetAlertParams(bound, mField.GetName(), {}, {});
+        if (bound != minimum) item = kRangeMax;
+    } else {
+        SetAlertParams(minimum, maximum, {}, {});
+        if (error.GetError() == DBValidation::kRangeBoundMissing && !minimum.empty()) item = kRangeMax;
+    }
+    ReportError(error);
+    SetCtlFocus(item);
+    SelectAllText(*this, item);
+    return false;
 }
 
 void CValidationOptionsPage::SaveToField() {

@@ -154,6 +154,10 @@ private:
     void UpdateControls(int changed);
     void SaveToField();
     void SaveValues() override { SaveToField(); }
+    void DoDataExchange(CDataExchange* pDX) override;
+    /// Whether the range and the maximum length can be kept as set; the
+    /// user is told what is wrong and put into the item at fault.
+    bool CheckSettings();
     void OnShown() override { UpdateControls(0); }
     void RunCalculation();
     void FillValueLists(const Quarn::KTSerialKey<9>& selected);

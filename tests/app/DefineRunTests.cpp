@@ -4,7 +4,8 @@
 // until North is typed instead. A looked-up value defined and filled
 // (samples/runs/lookup.txt). A constant and a serial number set in Field
 // Options and entered into two new records (samples/runs/auto-enter.txt).
-// The run's copy of the file and the pictures are read.
+// Validation alerts met while typing (samples/runs/validation.txt). The run's
+// copy of the file and the pictures are read.
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
@@ -13,9 +14,11 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
+#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +203,26 @@ TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions)
     EXPECT_TRUE(serial.HasAnyOfOptions(DBField::kOptionSerialOnCreate));
     EXPECT_EQ(serial.GetNextSerialValue(), u"555-0153");
     ASSERT_TRUE(Picture("auto-enter.png"));
+
+// samples/runs/validation.txt: a maximum length the user overrides after
+// editing on, and a not-empty rule without overriding whose own message
+// refuses an emptied Phone until a number is typed.
+TEST_F(DefineRun, ValidationAlertsKeepTheLongCompanyAndRefuseTheEmptyPhone) {
+    const std::string sample = PlaceSolution();
+    ASSERT_EQ(Play("validation.txt"), 0);
+    std::vector<std::pair<int, unistring>> alerts;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert)
+            alerts.emplace_back(entry.shown.id, entry.shown.text);
+    const unistring tooLong =
+        u"The field \"Company\" takes at most 10 characters; \"Lumenforge Works Ltd\" has 20.";
+    EXPECT_EQ(alerts, (std::vector<std::pair<int, unistring>>{
+                          {2507, tooLong}, {2507, tooLong}, {2509, u"Every contact needs a phone number."}}));
+    EXPECT_EQ(ContactText(Copy(), u"Company"), u"Lumenforge Works Ltd");
+    EXPECT_EQ(ContactText(Copy(), u"Phone"), u"555-0199");
+    EXPECT_EQ(ContactText(Copy(), u"Company", 2), ContactText(sample, u"Company", 2));
+    ASSERT_TRUE(Picture("validation-too-long.png"));
+    ASSERT_TRUE(Picture("validation-refused.png"));
 }
 
 } // namespace

@@ -237,6 +237,95 @@ TEST_F(FieldOptionsSheetTest, ValidationRulesAreStoredOnOK) {
     EXPECT_EQ(Stored(u"Photo").GetValidMaxDataLength(), 300);
 }
 
+// A range or a maximum length that cannot work is said when the page is
+// left; the sheet stays for the user to put it right, and what Cancel leaves
+// is the field as it was.
+TEST_F(FieldOptionsSheetTest, ARangeOrLengthThatCannotWorkIsSaidAndNothingIsStored) {
+    using P = CValidationOptionsPage;
+    struct Case {
+        const char* name;
+        const char16_t* field;
+        std::vector<Answer> answers;
+        unistring alert;
+    };
+    const Case cases[] = {
+        {"a minimum above the maximum",
+         u"Orders",
+         {Answer::Button(P::kRange),
+          Answer::Button(IDOK).SetItem(P::kRangeMin, u"10").SetItem(P::kRangeMax, u"9")},
+         u"The range's minimum \"10\" comes after its maximum \"9\". Give a minimum that comes first."},
+        {"dates in the wrong order",
+         u"Customer Since",
+         {Answer::Button(P::kRange),
+          Answer::Button(IDOK).SetItem(P::kRangeMin, u"2020-01-01").SetItem(P::kRangeMax, u"2019-12-31")},
+         u"The range's minimum \"2020-01-01\" comes after its maximum \"2019-12-31\". Give a minimum that "
+         u"comes "
+         u"first."},
+        {"texts in the wrong order",
+         u"Company",
+         {Answer::Button(P::kRange),
+          Answer::Button(IDOK).SetItem(P::kRangeMin, u"m").SetItem(P::kRangeMax, u"B")},
+         u"The range's minimum \"m\" comes after its maximum \"B\". Give a minimum that comes first."},
+        {"a bound that is no number",
+         u"Orders",
+         {Answer::Button(P::kRange),
+          Answer::Button(IDOK).SetItem(P::kRangeMin, u"1").SetItem(P::kRangeMax, u"ten")},
+         u"\"ten\" cannot be a bound of the range: it is not a value the field \"Orders\" holds."},
+        {"a bound missing",
+         u"Orders",
+         {Answer::Button(P::kRange), Answer::Button(IDOK).SetItem(P::kRangeMin, u"1")},
+         u"A range needs both a minimum and a maximum."},
+        {"a length of 0",
+         u"Company",
+         {Answer::Button(P::kMaxLength), Answer::Button(IDOK).SetItem(P::kMaxLengthValue, u"0")},
+         u"Please enter a number from 1 to 2147483647."},
+        {"a container's length beyond its limit",
+         u"Photo",
+         {Answer::Button(P::kMaxLength), Answer::Button(IDOK).SetItem(P::kMaxLengthValue, u"4000001")},
+         u"Please enter a number from 1 to 4000000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser::Reset();
+        CDefFieldsOptionsSheet::SetStartPage(1);
+        std::vector<Answer> answers = c.answers;
+        answers.push_back(Answer::Button(1));
+        answers.push_back(Answer::Button(IDCANCEL));
+        EXPECT_FALSE(Run(c.field, answers));
+        std::vector<unistring> alerts;
+        for (const auto& entry : ScriptedUser::GetTranscript())
+            if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.text);
+        EXPECT_EQ(alerts, std::vector<unistring>{c.alert});
+        EXPECT_EQ(Stored(c.field).GetValidationOptions(), 0u);
+        EXPECT_EQ(Stored(c.field).GetValidMaxDataLength(), 0);
+    }
+    // Put right after the alert, the range is kept.
+    ScriptedUser::Reset();
+    EXPECT_TRUE(Run(u"Orders", {Answer::Button(P::kRange),
+                                Answer::Button(IDOK).SetItem(P::kRangeMin, u"10").SetItem(P::kRangeMax, u"9"),
+                                Answer::Button(1), Answer::Button(IDOK).SetItem(P::kRangeMax, u"90")}));
+    EXPECT_EQ(Stored(u"Orders").GetValidationOptions(), DBField::kValidRange);
+    EXPECT_EQ(Stored(u"Orders").GetValidRangeMinValue(), u"10");
+    EXPECT_EQ(Stored(u"Orders").GetValidRangeMaxValue(), u"90");
+}
+
+// A validation calculation that does not compile is said by the calculation
+// editor, and a cancelled editor leaves the field without the rule.
+TEST_F(FieldOptionsSheetTest, AValidationCalculationThatDoesNotCompileIsNotKept) {
+    using P = CValidationOptionsPage;
+    CDefFieldsOptionsSheet::SetStartPage(1);
+    EXPECT_TRUE(Run(u"Phone", {Answer::Button(P::kCalc), Answer::Button(1).SetItem(101, u"Length ( Phone"),
+                               Answer::Button(1), Answer::Button(IDCANCEL), Answer::Button(IDOK)}));
+    bool said = false;
+    for (const auto& entry : ScriptedUser::GetTranscript())
+        said = said || entry.shown.kind == Testing::ShownKind::kAlert;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(Stored(u"Phone").GetValidationOptions(), 0u);
+    Quarn::KTSerialKey<9> context;
+    unistring text;
+    EXPECT_TRUE(Stored(u"Phone").GetCalculationText(DBField::kCalcValidation, context, text).IsError());
+}
+
 TEST_F(FieldOptionsSheetTest, ThePopupsLastRowManagesTheListsAndTheOneMadeThereIsTheFields) {
     using P = CValidationOptionsPage;
     CDefFieldsOptionsSheet::SetStartPage(1);

@@ -9,6 +9,8 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBCatalog.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
@@ -26,6 +28,11 @@
 namespace {
 
 using namespace desktop_test;
+
+// A point of the validation alert's Revert Field button (the right one of its
+// row of two), from the alert's bottom right corner.
+constexpr int kRevertFieldFromRight = 150;
+constexpr int kAlertButtonFromBottom = 24;
 
 // The program's resource module, as the program beside the tests has it.
 std::shared_ptr<const Quarn::ResourceModule> LoadedModule() {
@@ -487,6 +494,53 @@ TEST_F(DesktopFront, AValueListDraggedToTheTopKeepsTheCustomOrder) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), u"Priorities");
     EXPECT_EQ(names.size() > 1 ? names[1] : Quarn::unistring(), u"Categories");
+}
+
+// A value that fails its field's rule brings the validation alert as a dialog
+// of its own. Its OK leaves the typing in the field, so that leaving the field
+// again asks again; its Revert Field, clicked, puts the saved value back, and
+// that is what the file keeps.
+TEST_F(DesktopFront, TheValidationAlertKeepsAValueOutAndItsRevertButtonPutsTheSavedOneBack) {
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        Quarn::KTSerialKey<9> contacts, company;
+        ASSERT_TRUE(opened->GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts));
+        Quarn::DBFieldCatalog& fields =
+            *opened->GetFieldCatalog(opened->GetTableAliasCatalog().GetBaseTableKey(contacts));
+        ASSERT_TRUE(fields.GetKeyByName(u"Company", company));
+        Quarn::DBField field(fields, company);
+        ASSERT_FALSE(field.SetValidMaxDataLength(5).IsError());
+        ASSERT_FALSE(
+            field.SetValidationOptions(Quarn::DBField::kValidMaxLength | Quarn::DBField::kValidAllowOverride)
+                .IsError());
+    }
+    const Quarn::unistring saved = ContactText(mSolution, u"Company");
+    StartProgram();
+    // Company lies a row below Last Name.
+    ClickIn(kLastNameX, kLastNameY + 30);
+    Settle();
+    KeysTo(mWindow, "ctrl+a");
+    Tool("xdotool type --delay 30 Quillfeather");
+    KeysTo(mWindow, "Tab");
+    Box alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "no alert came for the long company name";
+    KeysTo(alert.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "OK left the alert up";
+    Settle();
+    // Still in the field with the long name: leaving it asks again.
+    KeysTo(mWindow, "Tab");
+    alert = WaitForDialog();
+    ASSERT_NE(alert.window, 0u) << "leaving the field again asked nothing";
+    ClickAt(alert.x + alert.width - kRevertFieldFromRight, alert.y + alert.height - kAlertButtonFromBottom);
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "Revert Field left the alert up";
+    Settle();
+    PressCloseBox();
+    ASSERT_TRUE(WaitForExit().has_value());
+    EXPECT_EQ(ContactText(mSolution, u"Company"), saved);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataSourceFiles.h"
@@ -682,6 +684,41 @@ TEST_F(ScriptInterpreterTest, FindMatchingRecordsFindsByTheFieldsValueInTheCurre
         ASSERT_FALSE(Run(find).IsError());
         EXPECT_EQ(Var(u"$$error"), c.error);
         EXPECT_EQ(FirstNames(), c.found);
+    }
+}
+
+// A script's Set Field meets the field's rules only where they hold always;
+// a value that fails one is not stored and the step's error says which rule.
+TEST_F(ScriptInterpreterTest, SetFieldMeetsTheRulesThatHoldAlways) {
+    ScriptStepOptions setCity;
+    setCity.field = Field(keys.city);
+    const KTSerialKey<9> script = MakeScript(u"Empty City", {
+                                                                {id::kGoToRecord, {}, ScriptStep::kGotoFirst},
+                                                                {id::kSetField, u"\"\"", 0, setCity},
+                                                                Set(u"$$error", u"Get ( LastError )"),
+                                                            });
+    const auto city = [&] {
+        DBData value;
+        DBRecord(*fileUser, keys.table, window->GetCursor()->GetRowKey()).GetFieldData(keys.city, value);
+        return value.GetAsText();
+    };
+    DBField field(*fileUser->GetFieldCatalog(keys.table), keys.city);
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "always" : "during entry only");
+        ASSERT_FALSE(window->SelectRow(1).IsError());
+        const KTSerialKey<9> record = window->GetCursor()->GetRowKey();
+        DBRecord put(*fileUser, keys.table, record);
+        DBData town;
+        ASSERT_FALSE(town.SetAsText(u"Oslo").IsError());
+        ASSERT_FALSE(put.SetFieldData(keys.city, town).IsError());
+        ASSERT_FALSE(put.Commit().IsError());
+        ASSERT_FALSE(field
+                         .SetValidationOptions(DBField::kValidNotEmpty |
+                                               (always ? uint32_t{DBField::kValidAlways} : 0u))
+                         .IsError());
+        (void)Run(script);
+        EXPECT_EQ(city(), always ? u"Oslo" : u"");
+        EXPECT_EQ(Var(u"$$error"), always ? u"509" : u"0");
     }
 }
 
