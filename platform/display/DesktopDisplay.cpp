@@ -918,6 +918,11 @@ void DesktopDisplay::QueueButton(GdkEventButton* event, HWND target, POINT clien
         message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         flags = press ? flags | MK_RBUTTON : flags & ~MK_RBUTTON;
         break;
+    case 8: // the side buttons, back and forward, say which in the high word
+    case 9:
+        message = press ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        flags |= WPARAM(event->button == 8 ? XBUTTON1 : XBUTTON2) << 16;
+        break;
     default:
         return;
     }
