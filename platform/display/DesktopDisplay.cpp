@@ -919,6 +919,11 @@ void DesktopDisplay::QueueButton(GdkEventButton* event, HWND target, POINT clien
         message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         flags = press ? flags | MK_RBUTTON : flags & ~MK_RBUTTON;
         break;
+    case 8: // the side buttons, back and forward, say which in the high word
+    case 9:
+        message = press ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        flags |= WPARAM(event->button == 8 ? XBUTTON1 : XBUTTON2) << 16;
+        break;
     default:
         return;
     }
@@ -1511,6 +1516,10 @@ struct OwnItemsState {
     std::vector<std::pair<GtkWidget*, int>> widgets;
     // Set while the widgets are brought up to date, whose signals are then no clicks.
     bool showing{false};
+    // The file picked or typed in the chooser and not yet told to the
+    // program, and the one told last.
+    std::string pendingName;
+    std::string toldName;
 
     Win::FileChoice::Option* OptionOf(int item) {
         for (Win::FileChoice::Option& option : choice->options)
@@ -1534,6 +1543,31 @@ struct OwnItemsState {
         showing = false;
     }
 };
+
+// The chooser's selection, or the name typed in its location field, changed:
+// a file (not a folder, which the chooser opens) waits to be told to the
+// program. It is told from the program's waiting loop, once the chooser's own
+// signal is over, as a click on a list's row reaches a dialog in its queue.
+void OnChooserSelection(GtkFileChooser* files, OwnItemsState* own) {
+    if (!own->choice || !own->choice->named) return;
+    gchar* name = gtk_file_chooser_get_filename(files);
+    const std::string path = name ? name : "";
+    g_free(name);
+    if (path.empty() || g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return;
+    own->pendingName = path;
+}
+
+// Tells the program the name waiting, if it is a new one; false when the
+// program ended the choice there.
+bool TellChosenName(OwnItemsState& own) {
+    if (!own.choice || own.pendingName.empty() || own.pendingName == own.toldName) return true;
+    own.toldName = own.pendingName;
+    own.pendingName.clear();
+    Win::FileChoice& choice = *own.choice;
+    if (!choice.named(choice, own.toldName)) return false;
+    own.Show();
+    return true;
+}
 
 void OnOwnItemActed(GtkWidget* widget, OwnItemsState* own) {
     if (own->showing || !own->choice) return;
@@ -1646,10 +1680,17 @@ int DesktopDisplay::ChooseFiles(HWND owner, Win::FileChoice& choice) {
     state.folder = choice.folder;
     own.state = &state;
     g_signal_connect(chooser, "response", G_CALLBACK(OnChooserResponse), &state);
+    g_signal_connect(chooser, "selection-changed", G_CALLBACK(OnChooserSelection), &own);
     gtk_widget_show_all(chooser);
     own.Show();
     gtk_window_present(GTK_WINDOW(chooser));
-    ModalWait([&] { return state.response != GTK_RESPONSE_NONE; }, owner);
+    ModalWait(
+        [&] {
+            if (state.response == GTK_RESPONSE_NONE && !TellChosenName(own))
+                state.response = GTK_RESPONSE_CANCEL;
+            return state.response != GTK_RESPONSE_NONE;
+        },
+        owner);
     own.choice = nullptr;
     int result = 0;
     if (!mGone && state.response == GTK_RESPONSE_ACCEPT) {

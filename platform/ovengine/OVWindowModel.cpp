@@ -1,6 +1,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CommandManager.h"
@@ -291,8 +292,12 @@ bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
     case 50229:
     case 50230: {
         const ActiveObjectBase* active = GetActiveObject();
-        return browse && !rows->IsEmpty() && active && active->IsActive() &&
-               !(active->GetFieldSpec().GetFieldKey() == KTSerialKey<9>());
+        if (!browse || rows->IsEmpty() || !active || !active->IsActive() ||
+            active->GetFieldSpec().GetFieldKey() == KTSerialKey<9>())
+            return false;
+        // Records are never ordered by a container's contents.
+        const bool sort = command == 50222 || command == 50223;
+        return !(sort && active->GetFieldDataType() == DBField::kDataContainer);
     }
     default:
         return true;

@@ -223,6 +223,23 @@ bool XFileDialog::ActOnOwnItem(Win::FileChoice& choice, const Win::FileChoice::O
     return !IsEnded();
 }
 
+void XFileDialog::TakeName(const Quarn::UniversalPath& path) {
+    mCurrentPath = path;
+    SetDlgItemText(kFileNameItem, mCurrentPath.GetName());
+    OnFileNameChange();
+}
+
+bool XFileDialog::NameOnDesktop(Win::FileChoice& choice, const std::string& path) {
+    if (IsEnded()) return false;
+    // The same name again (the chooser tells of a row each time it is
+    // drawn afresh) changes nothing.
+    const Quarn::UniversalPath named = Quarn::UniversalPath::FromPlatform(path);
+    if (named.GetPlatformFormat() == mCurrentPath.GetPlatformFormat()) return true;
+    TakeName(named);
+    if (!IsEnded()) choice.options = OwnItems();
+    return !IsEnded();
+}
+
 bool XFileDialog::TakeAnswer(const Testing::Answer& answer) {
     // The boxes and lists of the child template, as the user sets them.
     for (const Testing::ItemValue& value : answer.items) {
@@ -255,9 +272,7 @@ bool XFileDialog::TakeAnswer(const Testing::Answer& answer) {
         if (mMultiplePaths)
             for (const std::string& more : answer.morePaths)
                 chosen.push_back(Quarn::UniversalPath::FromPlatform(more));
-        mCurrentPath = chosen.front();
-        SetDlgItemText(kFileNameItem, mCurrentPath.GetName());
-        OnFileNameChange();
+        TakeName(chosen.front());
     }
     if (IsEnded()) return false;
     const CWnd* pressed = GetDlgItem(answer.button);
@@ -352,6 +367,9 @@ int XFileDialog::DoModal() {
                     choice.options = OwnItems();
                     choice.acted = [this](Win::FileChoice& shown, const Win::FileChoice::Option& option) {
                         return ActOnOwnItem(shown, option);
+                    };
+                    choice.named = [this](Win::FileChoice& shown, const std::string& path) {
+                        return NameOnDesktop(shown, path);
                     };
                     onDesktop = display->ChooseFiles(owner, choice);
                     if (onDesktop > 0) {

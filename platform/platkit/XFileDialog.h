@@ -105,6 +105,11 @@ private:
     std::vector<Win::FileChoice::Option> OwnItems();
     // A person's click on one of them in the desktop's chooser; false once the dialog ended.
     bool ActOnOwnItem(Win::FileChoice& choice, const Win::FileChoice::Option& option);
+    // The name now in the dialog, typed or picked: its hooks hear of it.
+    void TakeName(const Quarn::UniversalPath& path);
+    // The name a person picked or typed in the desktop's chooser, while it is
+    // up; false once the dialog ended.
+    bool NameOnDesktop(Win::FileChoice& choice, const std::string& path);
     // Takes one answer; true when it pressed a button of the dialog's own and
     // the dialog, still up, waits for the next.
     bool TakeAnswer(const Testing::Answer& answer);

@@ -62,6 +62,12 @@ struct FileChoice {
     /// program acts as on that click and leaves in `options` what its items
     /// show afterwards. False when the program ended the choice there.
     std::function<bool(FileChoice&, const Option&)> acted;
+    /// Told, while the chooser is up, of the file the person picked or typed
+    /// (as the platform names it): the program takes it as the name in its
+    /// dialog, as when the chooser is answered, and leaves in `options` what
+    /// its items show afterwards (a button woken by the name). False when the
+    /// program ended the choice there.
+    std::function<bool(FileChoice&, const std::string&)> named;
     /// On return, what was chosen, as the platform names it.
     std::vector<std::string> paths;
 };

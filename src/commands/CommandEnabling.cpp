@@ -15,6 +15,7 @@
 #include "commands/WindowMenu.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
@@ -557,7 +558,12 @@ void UpdateTableViewUI(const Query& q) {
         if (!document) return q.ui->Enable(FALSE);
         return UpdateTableViewCommandState(*document, *q.ui);
     }
-    if ((c & 0xFF00) == 0x8900) return q.ui->Enable(w->GetUserMode() != kFind && FoundCount(*w) > 0);
+    if ((c & 0xFF00) == 0x8900) {
+        // Records are never ordered by a container's contents.
+        const Quarn::ActiveObjectBase* active = ActiveObjectOf(*w);
+        const bool container = active && active->GetFieldDataType() == Quarn::DBField::kDataContainer;
+        return q.ui->Enable(w->GetUserMode() != kFind && FoundCount(*w) > 0 && !container);
+    }
     q.ui->Enable(TRUE);
 }
 

@@ -186,9 +186,12 @@ void DoWindowMenuCommand(Quarn::OVWindowModel* window, uint32_t command, int n) 
         return;
     }
     case kNewWindow:
+        // The new window is made as a copy of this one and so takes over its
+        // flags: its formatting bars, system formats and layout view options
+        // (0xF0202) are the model's, shown or hidden as there; none is added.
         if (window && session)
             session->OpenWindow(window->GetFileUser(), window, nullptr, nullptr, false, true,
-                                Quarn::KTSerialKey<9>(), 0xF0202);
+                                Quarn::KTSerialKey<9>(), 0);
         return;
     case kCascade:
     case kTileHorizontal:

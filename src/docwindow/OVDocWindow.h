@@ -653,6 +653,8 @@ private:
     bool mActiveObjectInputFlag{false};
     bool mComposing{false};
     bool mUnhandledInput{false};
+    // The vertical wheel's turn not yet a whole notch (a touchpad's strokes).
+    double mWheelPending{0};
     IGraphics* mDrawingGraphics{nullptr};
     uint64_t mSerialNumber{0};
     std::unique_ptr<ProLayoutObjectRenderProxyManager> mRenderProxyManager;

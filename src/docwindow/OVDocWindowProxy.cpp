@@ -610,7 +610,13 @@ void OVDocWindow::GoToAdjacentRecord(bool next) {
 
 void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double dx, double dy, int32_t, bool zoomModifier, int32_t) {
     if (ScriptRunningOrQueued()) return;
-    const int32_t notches = int32_t(std::fabs(dy / kWheelDelta));
+    // A touchpad turns the wheel by parts of a notch: they add up to whole
+    // notches, what is left waiting for the next stroke the same way; a turn
+    // the other way starts afresh.
+    if (dy != 0)
+        mWheelPending = (mWheelPending != 0 && (dy > 0) != (mWheelPending > 0)) ? dy : mWheelPending + dy;
+    const int32_t notches = int32_t(std::fabs(mWheelPending / kWheelDelta));
+    mWheelPending -= std::copysign(double(notches) * kWheelDelta, mWheelPending);
     UINT lines = 0;
     if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 1;
     const int32_t amount = int32_t(lines) * notches * (dy > 0 ? -1 : 1);
@@ -621,6 +627,8 @@ void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double dx, double dy, int32_t
         return;
     }
     if (zoomModifier) {
+        // A turn that zooms scrolls nothing afterwards.
+        mWheelPending = 0;
         // Only the wheel's turn zooms: a sideways turn has no sense of in and out.
         if (dy != 0 && HasStyle(kWheelZoomStyle)) PerformCommand(dy > 0 ? kZoomInCommand : kZoomOutCommand);
         return;

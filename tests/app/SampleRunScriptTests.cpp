@@ -1097,7 +1097,16 @@ TEST_F(SampleRunScripts, SortRecordsAscendingChosenAfterDescendingSortsAscending
 TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRestoresIt) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
-    ASSERT_EQ(Play("sort.txt"), 0);
+    Testing::ScriptedUser::SetEcho(true);
+    testing::internal::CaptureStdout();
+    const int code = Play("sort.txt");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Testing::ScriptedUser::SetEcho(false);
+    ASSERT_EQ(code, 0);
+    // Records are never sorted by a container: with Photo entered, Sort by Field is greyed.
+    EXPECT_NE(printed.find("menu Records/Sort by Field/Ascending refused: the item is disabled"),
+              std::string::npos)
+        << printed;
     ASSERT_EQ(sMoments.size(), 3u);
     EXPECT_EQ(sMoments[0].layout, u"Contact List");
     const std::vector<Quarn::unistring>& sorted = sMoments[0].lastNames;

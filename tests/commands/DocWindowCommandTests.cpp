@@ -716,9 +716,12 @@ TEST_F(DocWindowCommandTest, SortByFieldOrdersByTheEditedFieldARelatedOneByItsFi
     }
 }
 
-// Sort by Field on a field the records cannot be sorted by (a container)
-// tells the user so and leaves the order as it was.
-TEST_F(DocWindowCommandTest, SortByFieldOnAContainerSaysWhyAndMovesNothing) {
+// Records are never sorted by a container: Sort by Field's items are greyed
+// while one is entered, so that the menu, the field's menu or a script
+// refuses the command without running it; a text field entered after it
+// offers them again. Run all the same, the sort tells the user why and
+// leaves the order as it was.
+TEST_F(DocWindowCommandTest, SortByFieldIsGreyedOnAContainerAndRefusedWhenRunAnyway) {
     PlaceSolution();
     StartProgram();
     OVDocWindow* window = Window();
@@ -729,6 +732,18 @@ TEST_F(DocWindowCommandTest, SortByFieldOnAContainerSaysWhyAndMovesNothing) {
     ASSERT_FALSE(window->GotoObject(photo->GetKey()).IsError());
     ASSERT_TRUE(Active().IsActive());
     const size_t before = Shown();
+    for (const uint32_t command : {50222u, 50223u, 0x8901u}) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(IsCommandEnabled(window, command, false));
+        EXPECT_FALSE(PerformCommand(window, command));
+    }
+    EXPECT_EQ(Shown(), before) << "a greyed command shows nothing";
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
+    EnterFirstName();
+    for (const uint32_t command : {50222u, 50223u, 0x8901u})
+        EXPECT_TRUE(IsCommandEnabled(window, command, false)) << command;
+
+    ASSERT_FALSE(window->GotoObject(photo->GetKey()).IsError());
     SortByActiveField(*window, 50223);
     ASSERT_EQ(Shown(), before + 1);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);

@@ -289,6 +289,31 @@ TEST_F(RecordCommandTest, CloseWithAltClosesEveryWindowAndWithoutItOne) {
     window = nullptr;
 }
 
+// Window > New Window copies the front window as it is shown: the formatting
+// bar and the system's formats only where the window it came from has them.
+TEST_F(RecordCommandTest, ANewWindowShowsItsFormattingBarAndFormatsAsItsModelDoes) {
+    auto* model = dynamic_cast<OVDocWindow*>(window);
+    ASSERT_NE(model, nullptr);
+    Quarn::OVSession& session = *mApp->GetSession();
+    constexpr uint32_t kShown[] = {OVDocWindow::kFormattingBarFlag, OVDocWindow::kLayoutFormattingBarFlag,
+                                   OVDocWindow::kSystemFormatsFlag};
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        for (const uint32_t flag : kShown)
+            model->SetFlag(flag, on);
+        const int before = session.GetVisibleWindowCount();
+        ASSERT_TRUE(ExecuteCommand(model, 57648, 1));
+        ASSERT_EQ(session.GetVisibleWindowCount(), before + 1);
+        auto* copy = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, model);
+        EXPECT_EQ(copy->IsFormattingBarVisible(), on);
+        for (const uint32_t flag : kShown)
+            EXPECT_EQ(copy->HasFlag(flag), on) << flag;
+        EXPECT_EQ(&copy->GetFileUser(), &model->GetFileUser());
+    }
+}
+
 TEST_F(RecordCommandTest, OpenAsksForTheFileAndOpensItsWindow) {
     const std::string other = CopyOfSample("Other.ovp12");
     Testing::ScriptedUser::Queue(Testing::Answer::Path(other));

@@ -291,6 +291,48 @@ TEST_F(DesktopFront, AnImportTakesTheFileChosenInTheChooser) {
     EXPECT_EQ(ContactText(mSolution, u"Last Name", 52).ToUTF8(), "<no record>");
 }
 
+// File > Recover...: the damaged-file chooser's Check Consistency... is
+// greyed until a file is named. The path typed into the desktop's chooser
+// reaches the dialog while the chooser is up, so the button wakes, and
+// pressed it checks that file: the check's summary shows over the chooser,
+// which stays.
+TEST_F(DesktopFront, TheDamagedFileChoosersCheckWakesForTheFileNamedAndChecksIt) {
+    constexpr int kFileMenuX = 19, kRecoverX = 80, kRecoverY = 264;
+    const fs::path damaged = mFolder / "damaged.ovp12";
+    CopyOfSampleAt(damaged);
+    {
+        // A page in the middle of the file zeroed.
+        std::fstream file(damaged, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(std::streamoff(fs::file_size(damaged) / 2 / 4096 * 4096));
+        file << std::string(4096, '\0');
+    }
+    StartProgram();
+    std::vector<unsigned long> seen;
+    const Box chooser = DialogFromMenu(kFileMenuX, kRecoverX, kRecoverY, seen);
+    ASSERT_NE(chooser.window, 0u) << "the file chooser never showed; the program wrote:\n" << Errors();
+    // Check Consistency..., below the files at the chooser's bottom left.
+    const auto pressCheck = [&] { ClickAt(chooser.x + 53, chooser.y + chooser.height - 70); };
+    pressCheck();
+    Settle();
+    ASSERT_EQ(ShownDialogs().size(), 1u) << "the check ran with no file named";
+    KeysTo(chooser.window, "ctrl+l");
+    Settle();
+    KeysTo(chooser.window, "ctrl+a");
+    Tool("xdotool type --delay 20 '" + damaged.string() + "'");
+    Settle();
+    pressCheck();
+    const Box summary = WaitForNewDialog(seen);
+    ASSERT_NE(summary.window, 0u) << "the check never ran; the program wrote:\n" << Errors();
+    EXPECT_EQ(WindowTitle(summary.window), "Consistency Check");
+    KeysTo(summary.window, "Return");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().size() == 1; }))
+        << "the summary stayed, or took the chooser";
+    KeysTo(chooser.window, "Escape");
+    ASSERT_TRUE(WaitFor([&] { return ShownDialogs().empty(); })) << "the chooser stayed";
+    EXPECT_TRUE(fs::exists(damaged)) << "the check left the file where it was";
+    EXPECT_FALSE(fs::exists(mFolder / "damaged Damaged.ovp12")) << "a check recovers nothing";
+}
+
 // File > Save Records as Excel...: the save dialog's own items stand beside
 // the files in the desktop's chooser. Its Options... button opens the
 // workbook's options over the chooser, which stays up; the worksheet's name
@@ -299,13 +341,9 @@ TEST_F(DesktopFront, TheSaveChoosersOptionsButtonSetsTheWorkbookWhileTheChooserS
     constexpr int kFileMenuX = 19, kSaveAsExcelX = 80, kSaveAsExcelY = 214;
     const fs::path target = mFolder / "team.xlsx";
     StartProgram();
-    ASSERT_NE(OpenMenu(kFileMenuX).window, 0u) << "the File menu never opened";
-    Settle();
-    ClickAt(kSaveAsExcelX, kSaveAsExcelY);
     std::vector<unsigned long> seen;
-    const Box chooser = WaitForNewDialog(seen);
+    const Box chooser = DialogFromMenu(kFileMenuX, kSaveAsExcelX, kSaveAsExcelY, seen);
     ASSERT_NE(chooser.window, 0u) << "the file chooser never showed; the program wrote:\n" << Errors();
-    Settle();
     // Options..., below the dialog's list and boxes at the chooser's bottom left.
     ClickAt(chooser.x + 53, chooser.y + chooser.height - 70);
     const Box options = WaitForNewDialog(seen);

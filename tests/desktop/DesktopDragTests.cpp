@@ -129,6 +129,32 @@ int CountNearOnScreen(const ScreenPicture& screen, uint32_t colour, const int (&
     return count;
 }
 
+// The mouse's side buttons go back and forward in the web viewer's page: the
+// page's Notes link goes down to the notes, the back button (8) brings the
+// top of the page again and the forward button (9) the notes.
+TEST_F(DesktopFront, TheMousesSideButtonsGoBackAndForwardInTheWebViewer) {
+    constexpr uint32_t kHeaderBlue = 0x2F5D8A, kNotesRed = 0xD64545;
+    constexpr int kHeaderBand[4] = {20, 85, 420, 135};
+    StartProgram();
+    ASSERT_NE(OpenMenu(kBarLayoutsX).window, 0u) << "the Layouts menu never opened";
+    Settle();
+    Tool("xdotool key Up Return");
+    ASSERT_TRUE(WaitFor([&] { return CountNearOnScreen(Screen(), kHeaderBlue, kHeaderBand) > 10000; }))
+        << "the Web layout's page never showed; the program wrote:\n"
+        << Errors();
+    Settle();
+    ClickIn(67, 201);
+    ASSERT_TRUE(WaitFor([&] { return CountNearOnScreen(Screen(), kNotesRed, kHeaderBand) > 10000; }))
+        << "the Notes link never went down to the notes";
+    Tool("xdotool mousemove " + std::to_string(mOriginX + 200) + " " + std::to_string(mOriginY + 225) +
+         " click 8");
+    EXPECT_TRUE(WaitFor([&] { return CountNearOnScreen(Screen(), kHeaderBlue, kHeaderBand) > 10000; }))
+        << "the back button never brought the top of the page again";
+    Tool("xdotool click 9");
+    EXPECT_TRUE(WaitFor([&] { return CountNearOnScreen(Screen(), kNotesRed, kHeaderBand) > 10000; }))
+        << "the forward button never went to the notes again";
+}
+
 TEST_F(DesktopDrag, AFileDraggedFromAnotherProgramGoesIntoTheWebPhoto) {
     const fs::path picture = fs::path(std::getenv("OV_TEST_RUN_SCRIPTS")) / "../contacts/images/delphine-marsk.png";
     ASSERT_TRUE(fs::is_regular_file(picture)) << picture;

@@ -740,6 +740,18 @@ protected:
         return popups.empty() ? Box{} : popups.front();
     }
 
+    // An item of a menu of the bar chosen with the mouse (at a point of the
+    // screen), and the dialog it opens, waited for and then seen; none
+    // (window 0) when the menu or the dialog never showed.
+    Box DialogFromMenu(int menuX, int itemX, int itemY, std::vector<unsigned long>& seen) const {
+        if (!OpenMenu(menuX).window) return Box{};
+        Settle();
+        ClickAt(itemX, itemY);
+        const Box dialog = WaitForNewDialog(seen);
+        if (dialog.window) Settle();
+        return dialog;
+    }
+
     void ClickAt(int x, int y) const {
         Tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }

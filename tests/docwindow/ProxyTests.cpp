@@ -128,14 +128,25 @@ TEST_F(ProxyTest, WhileAScriptRunsEveryDispatchedKeyBeeps) {
     }
 }
 
+// A touchpad turns the wheel by parts of a notch: they add up to notches,
+// and a turn the other way starts afresh.
 TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
     Quarn::DBRecordCursor* cursor = window->GetCursor();
     ASSERT_NE(cursor, nullptr);
     ASSERT_GE(window->GetRowSet()->GetRowCount(), 3u);
     ASSERT_EQ(cursor->GetRowOffset(), 1u);
 
-    Proxy().OnScrollWheel({}, 0, 60, 0, false, 0);
+    Proxy().OnScrollWheel({}, 0, -60, 0, false, 0);
     EXPECT_EQ(cursor->GetRowOffset(), 1u) << "half a notch moves no record";
+    Proxy().OnScrollWheel({}, 0, -60, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 2u) << "the other half makes the notch";
+    for (int stroke = 0; stroke < 9; ++stroke)
+        Proxy().OnScrollWheel({}, 0, -12, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 2u) << "nine tenths of a notch";
+    Proxy().OnScrollWheel({}, 0, 60, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 2u);
+    Proxy().OnScrollWheel({}, 0, 60, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 1u) << "the turn back left what had gathered forward";
     Proxy().OnScrollWheel({}, 0, -240, 0, false, 0);
     EXPECT_EQ(cursor->GetRowOffset(), 3u) << "two notches forward, two records";
     Proxy().OnScrollWheel({}, 0, 120, 0, false, 0);
@@ -152,8 +163,8 @@ TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
     };
     const Case cases[] = {
         {0, -240, {0, 144}},  // two notches forward
-        {0, 60, {0, 144}},    // half a notch: nothing
-        {0, 120, {0, 72}},    // one notch back
+        {0, 60, {0, 144}},    // half a notch: nothing yet
+        {0, 60, {0, 72}},     // the other half: one notch back
         {120, 0, {0, 72}},    // a notch back across: already at the left
         {-120, 120, {72, 0}}, // a notch forward across, and one back down the other way
         {-40, 0, {96, 0}},    // a third of a notch across, a touchpad's stroke: one line
