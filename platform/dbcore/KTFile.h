@@ -118,6 +118,9 @@ public:
     int32_t GetType() const { return IsOpen() ? (IsHosted() ? kTypeRemote : kTypeLocal) : kTypeNone; }
     /// Whether the open file is a hosted one (OpenHosted).
     bool IsHosted() const;
+    /// What the role the hosted file was opened with may change there
+    /// (kHostMayRead...); kHostMayChangeAll for any other file.
+    int GetHostRights() const;
 
     /// Opens the hosted file an "ovnet:" path names: its tree is read into
     /// memory, and every commit there (a transaction's, or a write's outside

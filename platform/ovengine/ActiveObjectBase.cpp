@@ -15,6 +15,8 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/KTHost.h"
 #include "ovengine/DataEntryValidationHandler.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -32,6 +34,14 @@ namespace Quarn {
 namespace {
 /// The operation would change a file that is open read-only.
 constexpr int32_t kFileReadOnlyError = 205;
+
+/// Why a change to a read-only file is refused: a hosted file the host lets
+/// this role only read is a matter of the account's privileges.
+DBError ReadOnlyError(const DBFileUser& fileUser) {
+    const DBFile* file = fileUser.GetMainFile();
+    if (file && file->IsHosted() && file->GetHostRights() == kHostMayRead) return DBError(DBError::kAccessDenied);
+    return DBError(kFileReadOnlyError);
+}
 } // namespace
 
 namespace {
@@ -833,7 +843,7 @@ DBError ActiveObjectBase::CheckValueListMember(const DBData& value, bool& accept
 DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const DBFieldSpec& fieldSpec,
                            const DBData& value, DataEntryValidationHandler* handler) {
     OVFileUser& file = window.GetFileUser();
-    if (file.IsReadOnly()) return DBError(kFileReadOnlyError);
+    if (file.IsReadOnly()) return ReadOnlyError(file);
     if (!cursor.IsValid() || !cursor.GetRowSet()) return DBError(DBError::kDataMissing);
     DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
     if (!fields || !fields->MemberExists(fieldSpec.GetFieldKey())) return DBError(DBError::kDataMissing);
@@ -882,7 +892,7 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
 DBError ActiveObjectBase::GrabWriteAccess() {
     // A criterion is written into the window's request, never into the file.
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
-    if (mWindow->GetFileUser().IsReadOnly()) return DBError(kFileReadOnlyError);
+    if (mWindow->GetFileUser().IsReadOnly()) return ReadOnlyError(mWindow->GetFileUser());
     if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
     if (mHoldsRecordLock) return DBError();
     // Another client of a hosted file may be editing the same record: the

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Testing {
@@ -31,6 +33,22 @@ std::string ShellQuoted(const std::string& text) {
             quoted += c;
     }
     return quoted + "'";
+}
+
+// A TCP port of this computer's that nothing listens on now.
+int FindFreePort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
 }
 
 } // namespace
@@ -61,18 +79,43 @@ PostgresServer::PostgresServer() {
         mReason = "initdb failed";
         return;
     }
-    // The password role must give its password; every other local role is trusted.
+    // The password role must give its password; every other local role is
+    // trusted. Over TCP every role logs on with SCRAM inside TLS, but for one
+    // that the host asks for a clear-text password.
     {
         std::ofstream hba(cluster + "/data/pg_hba.conf", std::ios::trunc);
-        hba << "local all " << GetPasswordRole() << " scram-sha-256\nlocal all all trust\n";
+        hba << "local all " << GetPasswordRole() << " scram-sha-256\nlocal all all trust\n"
+            << "hostssl all " << GetClearTextRole() << " 127.0.0.1/32 password\n"
+            << "hostssl all all 127.0.0.1/32 scram-sha-256\n";
     }
-    mStarted = Run("/pg_ctl -D " + ShellQuoted(cluster + "/data") + " -l " + ShellQuoted(cluster + "/server.log") +
-                   " -w -o \"-k " + cluster + " -c listen_addresses=''\" start > /dev/null") == 0;
+    // A certificate of its own for the TLS of TCP connections, made for the
+    // names a test connects by; it is its own authority (GetCertificate).
+    const std::string data = cluster + "/data";
+    if (std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                     "-subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                     ShellQuoted(data + "/server.key") + " -out " + ShellQuoted(data + "/server.crt") +
+                     " > /dev/null 2>&1")
+                        .c_str()) != 0) {
+        mReason = "openssl could not make the server's certificate";
+        return;
+    }
+    std::filesystem::permissions(data + "/server.key", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    if (geteuid() == 0 &&
+        std::system(("chown postgres " + ShellQuoted(data + "/server.key") + " " + ShellQuoted(data + "/server.crt"))
+                        .c_str()) != 0) {
+        mReason = "the postgres user cannot own the certificate";
+        return;
+    }
+    std::filesystem::copy_file(data + "/server.crt", GetCertificate());
+    mPort = std::to_string(FindFreePort());
+    mStarted = Run("/pg_ctl -D " + ShellQuoted(data) + " -l " + ShellQuoted(cluster + "/server.log") + " -w -o \"-k " +
+                   cluster + " -p " + mPort + " -c listen_addresses=127.0.0.1 -c ssl=on\" start > /dev/null") == 0;
     if (!mStarted) {
         mReason = "pg_ctl could not start the server";
         return;
     }
     if (RunSQL("postgres", std::string("CREATE ROLE ") + GetPasswordRole() + " LOGIN CREATEDB PASSWORD '" +
+                               GetPassword() + "'; CREATE ROLE " + GetClearTextRole() + " LOGIN PASSWORD '" +
                                GetPassword() + "'") != 0)
         mReason = "the password role could not be made";
 }

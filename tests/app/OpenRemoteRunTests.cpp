@@ -84,6 +84,28 @@ TEST_F(OpenRemoteRun, TheRunOpensTheHostedFileAndItsEditReachesTheServer) {
     EXPECT_EQ(darkIn(*form), 0);
 }
 
+// samples/runs/open-remote-read-only.txt as a role the host lets only read
+// the file: typing brings the privilege alert (1187) at once, the server
+// keeps its text, and the window closes (the run ends).
+TEST_F(OpenRemoteRun, ARoleThatMayOnlyReadOpensTheFileReadOnly) {
+    if (!mServer.IsStarted()) GTEST_SKIP() << mServer.GetReason();
+    ASSERT_EQ(mServer.RunSQL("postgres", "CREATE ROLE reader LOGIN"), 0);
+    setenv("PGUSER", "reader", 1);
+    const int exitCode = Play("open-remote-read-only.txt");
+    unsetenv("PGUSER");
+    ASSERT_EQ(exitCode, 0);
+    int privilegeAlerts = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        privilegeAlerts += entry.shown.text.ToUTF8().find("access privileges do not allow") != std::string::npos;
+    EXPECT_EQ(privilegeAlerts, 1);
+    Quarn::DBFile hosted;
+    ASSERT_FALSE(hosted.OpenHosted(Quarn::MakeHostedPath(mHost, "Contacts"), {}, "check").IsError());
+    Testing::TemporaryFolder folder;
+    const std::string copy = folder.Append("from-host.ovp12");
+    ASSERT_FALSE(hosted.BackupInto(Quarn::UniversalPath::FromPlatform(copy)).IsError());
+    EXPECT_EQ(ContactText(copy, u"Last Name"), u"Quillfeather");
+}
+
 // The count down of the notice dialogs shows whole minutes, changed only at
 // multiples of five.
 TEST(HostNoticeDialogs, TheCountDownChangesOnlyAtMultiplesOfFive) {
