@@ -58,7 +58,7 @@ std::string PostgresServer::GetTrustedRole() {
     return entry && entry->pw_name ? entry->pw_name : "tester";
 }
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(Listening listening) {
     mBin = FindPostgresPrograms();
     if (mBin.empty()) {
         mReason = "no PostgreSQL server programs (scripts/deps.sh installs them)";
@@ -107,9 +107,15 @@ PostgresServer::PostgresServer() {
         return;
     }
     std::filesystem::copy_file(data + "/server.crt", GetCertificate());
-    mPort = std::to_string(FindFreePort());
+    // The socket's name holds the port: a server on the socket alone keeps
+    // the default one, which its clients assume.
+    std::string listen = "-c listen_addresses=''";
+    if (listening == Listening::kSocketAndTCP) {
+        mPort = std::to_string(FindFreePort());
+        listen = "-p " + mPort + " -c listen_addresses=127.0.0.1";
+    }
     mStarted = Run("/pg_ctl -D " + ShellQuoted(data) + " -l " + ShellQuoted(cluster + "/server.log") + " -w -o \"-k " +
-                   cluster + " -p " + mPort + " -c listen_addresses=127.0.0.1 -c ssl=on\" start > /dev/null") == 0;
+                   cluster + " " + listen + " -c ssl=on\" start > /dev/null") == 0;
     if (!mStarted) {
         mReason = "pg_ctl could not start the server";
         return;
@@ -125,17 +131,21 @@ PostgresServer::~PostgresServer() {
     if (mStarted) Run("/pg_ctl -D " + ShellQuoted(cluster + "/data") + " -m immediate -w stop > /dev/null 2>&1");
 }
 
+std::string PostgresServer::PortOption() const {
+    return mPort.empty() ? std::string() : " -p " + mPort;
+}
+
 int PostgresServer::Run(const std::string& command) const {
     return std::system((mAs + mBin + command).c_str());
 }
 
 int PostgresServer::RunSQL(const std::string& database, const std::string& sql) const {
-    return Run("/psql -X -q -v ON_ERROR_STOP=1 -h " + ShellQuoted(GetSocketFolder()) + " -U " + ShellQuoted(GetTrustedRole()) +
+    return Run("/psql -X -q -v ON_ERROR_STOP=1 -h " + ShellQuoted(GetSocketFolder()) + PortOption() + " -U " + ShellQuoted(GetTrustedRole()) +
                " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) + " > /dev/null 2>&1");
 }
 
 std::string PostgresServer::QueryText(const std::string& database, const std::string& sql) const {
-    const std::string command = mAs + mBin + "/psql -X -A -t -h " + ShellQuoted(GetSocketFolder()) + " -U " +
+    const std::string command = mAs + mBin + "/psql -X -A -t -h " + ShellQuoted(GetSocketFolder()) + PortOption() + " -U " +
                                 ShellQuoted(GetTrustedRole()) + " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) +
                                 " 2>/dev/null";
     std::string output;

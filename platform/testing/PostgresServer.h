@@ -8,8 +8,10 @@ namespace Testing {
 
 /// A PostgreSQL server of the test's own: a cluster made by initdb in a
 /// temporary folder and started listening on a Unix socket in that folder
-/// and on a free TCP port of 127.0.0.1 with TLS (a certificate of its own,
-/// made by openssl), stopped and removed with the object. On the socket it
+/// (on the default port), or on a free TCP port of 127.0.0.1 as well, which
+/// its socket then carries in its name (GetPort); TLS is on, with a
+/// certificate of its own made by openssl. It is stopped and removed with
+/// the object. On the socket it
 /// has one trusted role (GetTrustedRole) and one role that logs on with a
 /// SCRAM password (GetPasswordRole, GetPassword); over TCP every role logs on
 /// with SCRAM but GetClearTextRole, whom the host asks for a clear-text
@@ -18,7 +20,8 @@ namespace Testing {
 /// skip, when the server's programs are missing.
 class PostgresServer {
 public:
-    PostgresServer();
+    enum class Listening { kSocket, kSocketAndTCP };
+    explicit PostgresServer(Listening listening = Listening::kSocket);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -34,7 +37,8 @@ public:
     static const char* GetPasswordRole() { return "keeper"; }
     static const char* GetPassword() { return "s3cret-Keeper"; }
     static const char* GetClearTextRole() { return "plain"; }
-    /// The TCP port the server listens on at 127.0.0.1 (and localhost).
+    /// The TCP port the server listens on at 127.0.0.1 (and localhost), and
+    /// its socket's; empty for the socket alone on the default port.
     const std::string& GetPort() const { return mPort; }
     /// The server's certificate, which is its own authority: a client that
     /// trusts it checks the host's name (PGSSLROOTCERT).
@@ -46,6 +50,7 @@ public:
 
 private:
     int Run(const std::string& command) const;
+    std::string PortOption() const;
 
     TemporaryFolder mFolder;
     std::string mBin;

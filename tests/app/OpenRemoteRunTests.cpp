@@ -137,7 +137,7 @@ TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
         ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
-    ASSERT_EQ(server.RunSQL("Contacts", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    ASSERT_EQ(server.RunSQL("Contacts", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
     PlaceSolution();
     StartProgram();
     OVAppSession* session = COVProApp::GetApp()->GetSession();
@@ -228,7 +228,7 @@ TEST_F(HostNoticesApp, AnIdleGuestIsWarnedThenDisconnected) {
         ASSERT_FALSE(clerks.HostInto(host, "Clerks", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
-    ASSERT_EQ(server.RunSQL("Clerks", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    ASSERT_EQ(server.RunSQL("Clerks", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
     PlaceSolution();
     StartProgram();
     OVAppSession* session = COVProApp::GetApp()->GetSession();
@@ -334,7 +334,7 @@ TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
         ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
-    ASSERT_EQ(server.RunSQL("Contacts", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    ASSERT_EQ(server.RunSQL("Contacts", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
     PlaceSolution();
     StartProgram();
     OVAppSession* session = COVProApp::GetApp()->GetSession();

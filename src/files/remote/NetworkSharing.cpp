@@ -24,6 +24,24 @@ bool GetSharingHost(Quarn::HostAddress& host) {
     return host.SetText(text.ToUTF8());
 }
 
+bool MaySetHostedSharing(Quarn::DBFileUser& fileUser) {
+    const Quarn::DBFile* file = fileUser.GetMainFile();
+    return fileUser.IsRemote() && file && file->IsHosted() && file->GetHostRights() == Quarn::kHostMayChangeAll;
+}
+
+Quarn::DBError IsSharedOnHost(Quarn::DBFileUser& fileUser, bool& shared) {
+    shared = false;
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    Quarn::HostConnection* connection = file ? file->GetHostConnection() : nullptr;
+    if (!connection) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    if (Quarn::DBError error =
+            connection->Exec("SELECT has_database_privilege('public', current_database(), 'CONNECT')");
+        error.IsError())
+        return error;
+    shared = connection->GetValue(0, 0) == "t";
+    return {};
+}
+
 Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& hostedPath) {
     Quarn::HostAddress host;
     Quarn::DBFile* file = fileUser.GetMainFile();

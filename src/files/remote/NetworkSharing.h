@@ -20,3 +20,9 @@ bool GetSharingHost(Quarn::HostAddress& host);
 /// file stays as it is. kInvalidRequest when sharing is off or no host is
 /// set, kFileExists when the host has a file of that name.
 Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& hostedPath);
+/// Whether the hosted file's own connection may say who shares it: its role
+/// owns the file on the host.
+bool MaySetHostedSharing(Quarn::DBFileUser& fileUser);
+/// Whether the host lets its other roles open the hosted file (their right
+/// to connect to it).
+Quarn::DBError IsSharedOnHost(Quarn::DBFileUser& fileUser, bool& shared);

@@ -206,26 +206,40 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
     if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     ASSERT_FALSE(HostSample(server, "Rights").IsError());
     // A record, a layout and two accounts' password hashes, by their full paths.
-    ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO kt VALUES ('\\x017a0101', 'record'), ('\\x01590101', 'layout'), "
-                                      "('\\x01790101', 'admin hash'), ('\\x01790102', 'guest hash')"),
+    const auto recordPath = KTAbstractKey::Concat(KRecords, KTSerialKey<5>(1));
+    const auto layoutPath = KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(1));
+    const auto hex = [](const KTAbstractKey& key) {
+        std::string text = "'\\x";
+        for (uint8_t i = 0; i < key.GetLength(); ++i) {
+            constexpr char kDigits[] = "0123456789abcdef";
+            text += kDigits[key.GetContent()[i] >> 4];
+            text += kDigits[key.GetContent()[i] & 15];
+        }
+        return text + "'";
+    };
+    const std::string record = hex(recordPath), newRecord = hex(KTAbstractKey::Concat(KRecords, KTSerialKey<5>(2)));
+    const std::string layout = hex(layoutPath), newLayout = hex(KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(2)));
+    const std::string admin = hex(KTAbstractKey::Concat(KUserAccountCatalog, KTSerialKey<5>(1)));
+    const std::string guest = hex(KTAbstractKey::Concat(KUserAccountCatalog, KTSerialKey<5>(2)));
+    ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO kt VALUES (" + record + ", 'record'), (" + layout + ", 'layout'), (" +
+                                          admin + ", 'admin hash'), (" + guest + ", 'guest hash')"),
               0);
     const std::string role = Testing::PostgresServer::GetPasswordRole();
     const HostLogon logon{role, Testing::PostgresServer::GetPassword()};
     struct Case {
-        const char* sql;
+        std::string sql;
         bool readerMay;
         bool editorMay;
     };
     const Case cases[] = {
         {"SELECT count(*) FROM kt", true, true},
-        {"UPDATE kt SET value = 'changed' WHERE key = '\\x017a0101'", false, true},
-        {"INSERT INTO kt VALUES ('\\x017a0102', 'new record')", false, true},
-        {"DELETE FROM kt WHERE key = '\\x017a0101'", false, true},
-        {"UPDATE kt SET value = 'changed' WHERE key = '\\x01590101'", false, false},
-        {"INSERT INTO kt VALUES ('\\x01590102', 'new layout')", false, false},
-        {"UPDATE kt SET key = '\\x017a0109' WHERE key = '\\x01590101'", false, false},
-        {"UPDATE kt SET value = (SELECT value FROM kt WHERE key = '\\x01790102') WHERE key = '\\x01790101'", false,
-         false},
+        {"UPDATE kt SET value = 'changed' WHERE key = " + record, false, true},
+        {"INSERT INTO kt VALUES (" + newRecord + ", 'new record')", false, true},
+        {"DELETE FROM kt WHERE key = " + record, false, true},
+        {"UPDATE kt SET value = 'changed' WHERE key = " + layout, false, false},
+        {"INSERT INTO kt VALUES (" + newLayout + ", 'new layout')", false, false},
+        {"UPDATE kt SET key = " + newRecord + " WHERE key = " + layout, false, false},
+        {"UPDATE kt SET value = (SELECT value FROM kt WHERE key = " + guest + ") WHERE key = " + admin, false, false},
         {"UPDATE ovhosted SET value = value + 1 WHERE name = 'revision'", false, true},
         {"UPDATE ovhosted SET value = 0 WHERE name = 'revision'", false, false},
         {"UPDATE ovhosted SET value = 99 WHERE name = 'format'", false, false},
@@ -239,7 +253,7 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
         ASSERT_FALSE(connection.Connect(HostOf(server), "Rights", logon, "psql").IsError());
         for (const Case& c : cases) {
             ASSERT_FALSE(connection.Exec("BEGIN").IsError());
-            const DBError error = connection.Exec(c.sql);
+            const DBError error = connection.Exec(c.sql.c_str());
             EXPECT_EQ(!error.IsError(), editor ? c.editorMay : c.readerMay) << c.sql << " " << connection.GetMessage();
             (void)connection.Exec("ROLLBACK");
         }
@@ -258,12 +272,10 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
     EXPECT_FALSE(editor.IsReadOnly());
     KTPosition root = editor.GetRootPosition();
     const std::string text = "edited";
-    const auto recordPath = KTAbstractKey::Concat(KRecords, KTSerialKey<5>(1));
-    const auto layoutPath = KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(1));
     EXPECT_FALSE(root.Put(recordPath, text.data(), static_cast<uint32_t>(text.size())).IsError());
     EXPECT_EQ(root.Put(layoutPath, text.data(), static_cast<uint32_t>(text.size())).GetError(), DBError::kAccessDenied);
     EXPECT_EQ(server.QueryText("Rights", "SELECT string_agg(convert_from(value, 'UTF8'), ',' ORDER BY key) FROM kt "
-                                         "WHERE key IN ('\\x017a0101', '\\x01590101', '\\x01790101')"),
+                                         "WHERE key IN (" + record + ", " + layout + ", " + admin + ")"),
               "layout,admin hash,edited");
     // The owner still changes everything.
     EXPECT_EQ(server.QueryText("Rights", "SELECT ov_rights()"), "2");
@@ -280,7 +292,7 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
 // before it is sent. With a trusted authority the host's certificate is
 // checked against it and its name; a certificate of another is refused.
 TEST(KTHosted, NetworkLogonsAreEncryptedAndBoundToTheConnection) {
-    Testing::PostgresServer server;
+    Testing::PostgresServer server(Testing::PostgresServer::Listening::kSocketAndTCP);
     if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     Testing::TemporaryFolder folder;
     HostAddress tcp;
@@ -438,8 +450,9 @@ TEST(KTHosted, NoticesBetweenClients) {
     Testing::PostgresServer server;
     if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     ASSERT_FALSE(HostSample(server, "Shared").IsError());
-    ASSERT_EQ(server.RunSQL("Shared", std::string("GRANT ALL ON kt, ovhosted TO ") +
-                                          Testing::PostgresServer::GetPasswordRole()),
+    // The guest may change everything, as the owner may.
+    ASSERT_EQ(server.RunSQL("Shared", std::string("INSERT INTO ovaccess VALUES ('") +
+                                          Testing::PostgresServer::GetPasswordRole() + "', 2)"),
               0);
     const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
     KTFile owner;
