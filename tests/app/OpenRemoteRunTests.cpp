@@ -9,6 +9,9 @@
 #include "app/HostNotices.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
+#include "app/WindowList.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
 #include "files/remote/DirectoryHosts.h"
 #include "platkit/XRegistry.h"
 #include "dbcore/DBFileUser.h"
@@ -147,6 +150,8 @@ TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
     const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
     Quarn::DBError error;
     ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+    // Who shares the file is its owner's to say, not a guest's.
+    EXPECT_FALSE(IsCommandEnabled(GetFrontWindowModel(), 49291, false));
 
     Quarn::KTFile owner;
     Quarn::KTFile otherGuest;
@@ -382,6 +387,65 @@ TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
     CForceSingleDlog dialog(*appFile);
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
+}
+
+// Sharing Settings (the Share drop-down) of a hosted file the program opened
+// as its owner: stopping asks first, then brings the close-shared-file
+// dialog while a guest is connected; once the guest has left, the host no
+// longer lets other roles connect. Asked again, sharing is on again. Upload
+// to Host is for local files only.
+TEST_F(HostNoticesApp, SharingSettingsStopAndStartSharingTheOwnersFile) {
+    constexpr uint32_t kSharingSettings = 49291, kUploadToHost = 49413;
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    {
+        Quarn::DBFile sample;
+        ASSERT_FALSE(sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
+        ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
+    }
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    const Quarn::HostLogon guestLogon{role, Testing::PostgresServer::GetPassword()};
+    PlaceSolution();
+    StartProgram();
+    const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
+    Quarn::DBError error;
+    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->GetFileUser().IsRemote());
+    EXPECT_TRUE(IsCommandEnabled(window, kSharingSettings, false));
+    EXPECT_FALSE(IsCommandEnabled(window, kUploadToHost, false));
+    const auto shared = [&] {
+        return server.QueryText("postgres", "SELECT has_database_privilege('public', 'Contacts', 'CONNECT')");
+    };
+    // How often a question with these words was shown.
+    const auto asked = [](const char* words) {
+        int count = 0;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            count += entry.shown.text.ToUTF8().find(words) != std::string::npos ? 1 : 0;
+        return count;
+    };
+
+    auto guest = std::make_unique<Quarn::KTFile>();
+    ASSERT_FALSE(guest->OpenHosted(path, guestLogon, "Guest Gale").IsError());
+    Testing::Clock::CallAt(Testing::Clock::GetMilliseconds() + 5'000, [&guest] { guest.reset(); });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0).For(CForceSingleDlog::kTemplate));
+    ASSERT_TRUE(ExecuteCommand(window, kSharingSettings, 0));
+    EXPECT_EQ(asked("Stop sharing it?"), 1);
+    EXPECT_FALSE(guest);
+    EXPECT_EQ(shared(), "f");
+    Quarn::KTFile refused;
+    EXPECT_TRUE(refused.OpenHosted(path, guestLogon, "Guest Gale").IsError());
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    ASSERT_TRUE(ExecuteCommand(window, kSharingSettings, 0));
+    EXPECT_EQ(asked("Let the host's other users open it?"), 1);
+    EXPECT_EQ(shared(), "t");
+    Quarn::KTFile welcome;
+    EXPECT_FALSE(welcome.OpenHosted(path, guestLogon, "Guest Gale").IsError());
 }
 
 // samples/runs/directory-hosts.txt against an LDAP server of the test's own
