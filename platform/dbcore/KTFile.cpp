@@ -2347,7 +2347,8 @@ constexpr const char* kHostedRights[] = {
     "RAISE EXCEPTION 'role % may not change the file''s marks', session_user "
     "USING ERRCODE = 'insufficient_privilege'; "
     "END $$",
-    "CREATE TRIGGER ov_check BEFORE INSERT OR UPDATE OR DELETE ON kt FOR EACH ROW EXECUTE FUNCTION ov_check_kt()",
+    "CREATE TRIGGER ov_check BEFORE INSERT OR UPDATE OR DELETE ON kt FOR EACH ROW EXECUTE FUNCTION "
+    "ov_check_kt()",
     "CREATE TRIGGER ov_check BEFORE INSERT OR UPDATE OR DELETE ON ovhosted FOR EACH ROW "
     "EXECUTE FUNCTION ov_check_hosted()",
     "REVOKE ALL ON kt, ovhosted, ovaccess FROM PUBLIC",
@@ -2399,8 +2400,9 @@ DBError ReadHostRights(HostConnection& connection, int& rights) {
     }
     // Undefined function.
     if (connection.GetState() != "42883") return error.IsError() ? error : DBError(DBError::kFileDamaged);
-    error = connection.Exec("SELECT has_table_privilege('kt', 'INSERT') AND has_table_privilege('kt', 'UPDATE') "
-                            "AND has_table_privilege('kt', 'DELETE') AND has_table_privilege('ovhosted', 'UPDATE')");
+    error = connection.Exec(
+        "SELECT has_table_privilege('kt', 'INSERT') AND has_table_privilege('kt', 'UPDATE') "
+        "AND has_table_privilege('kt', 'DELETE') AND has_table_privilege('ovhosted', 'UPDATE')");
     if (error.IsError()) return error;
     rights = connection.GetValue(0, 0) == "t" ? kHostMayChangeAll : kHostMayRead;
     return {};
@@ -2514,7 +2516,8 @@ DBError KTFile::OpenHosted(const UniversalPath& path, const HostLogon& logon, co
     if (error.IsError() || link->connection.GetRows() != 1 ||
         link->connection.GetValue(0, 0) != std::to_string(kFormatVersion))
         return FailWith(DBError::kFileDamaged);
-    if (error = ReadHostRights(link->connection, link->rights); error.IsError()) return FailWith(error.GetError());
+    if (error = ReadHostRights(link->connection, link->rights); error.IsError())
+        return FailWith(error.GetError());
     const std::string listen = "LISTEN " + link->connection.QuoteIdentifier(link->channel);
     if (error = link->connection.Exec(listen.c_str()); error.IsError()) return FailWith(error.GetError());
 
@@ -2684,7 +2687,8 @@ DBError KTFile::GetHostGuests(std::vector<std::string>& guests) {
 }
 
 DBError KTFile::HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,
-                         const std::string& sessionName) {
+                         const std::string& sessionName,
+                         std::span<const std::pair<std::string, int>> roleRights) {
     if (!IsOpen() || mTransactionDepth > 0 || !IsAcceptableHostedName(name)) return FailWith(DBError::kInvalidRequest);
     if (DBError error = WriteStaged(); error.IsError()) return error;
     HostConnection server;
@@ -2705,6 +2709,14 @@ DBError KTFile::HostInto(const HostAddress& host, const std::string& name, const
             if (!error.IsError()) error = connection.Exec(statement);
         for (const char* statement : kHostedRights)
             if (!error.IsError()) error = connection.Exec(statement);
+        for (const auto& [role, rights] : roleRights) {
+            if (error.IsError()) break;
+            const std::string value = std::to_string(rights);
+            const char* values[] = {role.c_str(), value.c_str()};
+            error = connection.Exec("INSERT INTO ovaccess(role, rights) VALUES ($1, $2::int) "
+                                    "ON CONFLICT (role) DO UPDATE SET rights = EXCLUDED.rights",
+                                    values);
+        }
         const std::string format = std::to_string(GetStoreFormat());
         const char* formatValue[] = {format.c_str()};
         if (!error.IsError())

@@ -132,9 +132,12 @@ public:
     DBError OpenHosted(const UniversalPath& path, const HostLogon& logon, const std::string& sessionName);
     /// Writes the file's committed contents into a new database `name` on the
     /// host, marked as a hosted file; nothing is left on the host when it
-    /// fails. kFileExists when the host has a database of that name.
+    /// fails. kFileExists when the host has a database of that name. The
+    /// roles named in `roleRights` get those rights there (kHostMayRead...);
+    /// every other role but the owner only reads.
     DBError HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,
-                     const std::string& sessionName);
+                     const std::string& sessionName,
+                     std::span<const std::pair<std::string, int>> roleRights = {});
     /// Reads what other clients committed to the hosted file since it was
     /// last read (outside a transaction only; nothing to do for other files).
     DBError Refresh();

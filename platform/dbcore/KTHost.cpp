@@ -27,7 +27,8 @@ bool HasTrustedCertificateAuthority() {
     if (const char* file = std::getenv("PGSSLROOTCERT"); file && *file)
         return std::filesystem::is_regular_file(file, error);
     const char* home = std::getenv("HOME");
-    return home && *home && std::filesystem::is_regular_file(std::string(home) + "/.postgresql/root.crt", error);
+    return home && *home &&
+           std::filesystem::is_regular_file(std::string(home) + "/.postgresql/root.crt", error);
 }
 
 // libpq's answers when the host offers no encryption, a certificate this

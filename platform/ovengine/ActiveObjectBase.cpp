@@ -9,13 +9,13 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBLockMgr.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
-#include "dbcore/DBFile.h"
 #include "dbcore/KTHost.h"
 #include "ovengine/DataEntryValidationHandler.h"
 #include "ovengine/FieldDrawing.h"
@@ -39,7 +39,8 @@ constexpr int32_t kFileReadOnlyError = 205;
 /// this role only read is a matter of the account's privileges.
 DBError ReadOnlyError(const DBFileUser& fileUser) {
     const DBFile* file = fileUser.GetMainFile();
-    if (file && file->IsHosted() && file->GetHostRights() == kHostMayRead) return DBError(DBError::kAccessDenied);
+    if (file && file->IsHosted() && file->GetHostRights() == kHostMayRead)
+        return DBError(DBError::kAccessDenied);
     return DBError(kFileReadOnlyError);
 }
 } // namespace

@@ -172,8 +172,9 @@ DBError OVSimpleODBC::SetReadOnly() {
     SQLWCHAR name[64] = {};
     SQLSMALLINT length = 0;
     if (!Succeeded(SQLGetInfoW(mConnection, SQL_DBMS_NAME, name, sizeof name, &length))) return DBError();
-    const unistring dbms = FromWide(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)) / sizeof(SQLWCHAR),
-                                                           std::size(name) - 1));
+    const unistring dbms =
+        FromWide(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)) / sizeof(SQLWCHAR),
+                                        std::size(name) - 1));
     const char16_t* statement = nullptr;
     if (dbms == u"PostgreSQL")
         statement = u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";

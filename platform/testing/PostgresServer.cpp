@@ -99,10 +99,11 @@ PostgresServer::PostgresServer(Listening listening) {
         mReason = "openssl could not make the server's certificate";
         return;
     }
-    std::filesystem::permissions(data + "/server.key", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    if (geteuid() == 0 &&
-        std::system(("chown postgres " + ShellQuoted(data + "/server.key") + " " + ShellQuoted(data + "/server.crt"))
-                        .c_str()) != 0) {
+    std::filesystem::permissions(data + "/server.key",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    if (geteuid() == 0 && std::system(("chown postgres " + ShellQuoted(data + "/server.key") + " " +
+                                       ShellQuoted(data + "/server.crt"))
+                                          .c_str()) != 0) {
         mReason = "the postgres user cannot own the certificate";
         return;
     }
@@ -114,8 +115,8 @@ PostgresServer::PostgresServer(Listening listening) {
         mPort = std::to_string(FindFreePort());
         listen = "-p " + mPort + " -c listen_addresses=127.0.0.1";
     }
-    mStarted = Run("/pg_ctl -D " + ShellQuoted(data) + " -l " + ShellQuoted(cluster + "/server.log") + " -w -o \"-k " +
-                   cluster + " " + listen + " -c ssl=on\" start > /dev/null") == 0;
+    mStarted = Run("/pg_ctl -D " + ShellQuoted(data) + " -l " + ShellQuoted(cluster + "/server.log") +
+                   " -w -o \"-k " + cluster + " " + listen + " -c ssl=on\" start > /dev/null") == 0;
     if (!mStarted) {
         mReason = "pg_ctl could not start the server";
         return;
@@ -140,14 +141,15 @@ int PostgresServer::Run(const std::string& command) const {
 }
 
 int PostgresServer::RunSQL(const std::string& database, const std::string& sql) const {
-    return Run("/psql -X -q -v ON_ERROR_STOP=1 -h " + ShellQuoted(GetSocketFolder()) + PortOption() + " -U " + ShellQuoted(GetTrustedRole()) +
-               " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) + " > /dev/null 2>&1");
+    return Run("/psql -X -q -v ON_ERROR_STOP=1 -h " + ShellQuoted(GetSocketFolder()) + PortOption() + " -U " +
+               ShellQuoted(GetTrustedRole()) + " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) +
+               " > /dev/null 2>&1");
 }
 
 std::string PostgresServer::QueryText(const std::string& database, const std::string& sql) const {
-    const std::string command = mAs + mBin + "/psql -X -A -t -h " + ShellQuoted(GetSocketFolder()) + PortOption() + " -U " +
-                                ShellQuoted(GetTrustedRole()) + " -d " + ShellQuoted(database) + " -c " + ShellQuoted(sql) +
-                                " 2>/dev/null";
+    const std::string command = mAs + mBin + "/psql -X -A -t -h " + ShellQuoted(GetSocketFolder()) +
+                                PortOption() + " -U " + ShellQuoted(GetTrustedRole()) + " -d " +
+                                ShellQuoted(database) + " -c " + ShellQuoted(sql) + " 2>/dev/null";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 256> buffer{};

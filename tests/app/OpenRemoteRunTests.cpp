@@ -12,9 +12,10 @@
 #include "app/WindowList.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
-#include "files/remote/DirectoryHosts.h"
-#include "platkit/XRegistry.h"
 #include "dbcore/DBFileUser.h"
+#include "files/remote/DirectoryHosts.h"
+#include "files/remote/NetworkSharing.h"
+#include "platkit/XRegistry.h"
 #include "testing/ScriptedUser.h"
 
 #include "basekit/UniversalPath.h"
@@ -99,7 +100,8 @@ TEST_F(OpenRemoteRun, ARoleThatMayOnlyReadOpensTheFileReadOnly) {
     ASSERT_EQ(exitCode, 0);
     int privilegeAlerts = 0;
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
-        privilegeAlerts += entry.shown.text.ToUTF8().find("access privileges do not allow") != std::string::npos;
+        privilegeAlerts +=
+            entry.shown.text.ToUTF8().find("access privileges do not allow") != std::string::npos;
     EXPECT_EQ(privilegeAlerts, 1);
     Quarn::DBFile hosted;
     ASSERT_FALSE(hosted.OpenHosted(Quarn::MakeHostedPath(mHost, "Contacts"), {}, "check").IsError());
@@ -389,6 +391,38 @@ TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
 }
 
+// A file shared on a host gives the server role of each of its accounts the
+// account's rights: full access changes everything, a set that edits records
+// changes records alone, a set that only views is not listed and only reads.
+TEST_F(HostNoticesApp, EachAccountsRoleGetsTheAccountsRightsOnTheHost) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    const struct {
+        uint32_t clerkBits;
+        std::vector<std::pair<std::string, int>> rights;
+    } cases[] = {
+        {Quarn::DBPrivileges::kNormalMenusPrivilege | Quarn::DBPrivileges::kEditPrivilege,
+         {{"Admin", Quarn::kHostMayChangeAll}, {"Clerk", Quarn::kHostMayChangeRecords}}},
+        {Quarn::DBPrivileges::kNormalMenusPrivilege, {{"Admin", Quarn::kHostMayChangeAll}}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Clerks" + std::to_string(++made);
+        const std::string copy = CopyOfSample(name + ".ovp12");
+        AddClerkAccount(copy, u"Contact List", c.clerkBits);
+        Quarn::DBFile clerks;
+        ASSERT_FALSE(clerks.Open(Quarn::UniversalPath::FromPlatform(copy), false, true).IsError());
+        const std::vector<std::pair<std::string, int>> rights = HostedRoleRights(clerks);
+        EXPECT_EQ(rights, c.rights) << name;
+        ASSERT_FALSE(clerks.HostInto(host, name, {}, "setup", rights).IsError());
+        EXPECT_EQ(server.QueryText(
+                      name, "SELECT string_agg(role || '=' || rights, ',' ORDER BY role) FROM ovaccess"),
+                  c.rights.size() == 2 ? "Admin=2,Clerk=1" : "Admin=2");
+    }
+}
+
 // Sharing Settings (the Share drop-down) of a hosted file the program opened
 // as its owner: stopping asks first, then brings the close-shared-file
 // dialog while a guest is connected; once the guest has left, the host no
@@ -402,7 +436,8 @@ TEST_F(HostNoticesApp, SharingSettingsStopAndStartSharingTheOwnersFile) {
     host.host = server.GetSocketFolder();
     {
         Quarn::DBFile sample;
-        ASSERT_FALSE(sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
+        ASSERT_FALSE(
+            sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
         ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
@@ -411,7 +446,8 @@ TEST_F(HostNoticesApp, SharingSettingsStopAndStartSharingTheOwnersFile) {
     StartProgram();
     const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
     Quarn::DBError error;
-    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false))
+        << error.GetError();
     Quarn::OVWindowModel* window = GetFrontWindowModel();
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->GetFileUser().IsRemote());

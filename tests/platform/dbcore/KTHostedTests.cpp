@@ -217,12 +217,15 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
         }
         return text + "'";
     };
-    const std::string record = hex(recordPath), newRecord = hex(KTAbstractKey::Concat(KRecords, KTSerialKey<5>(2)));
-    const std::string layout = hex(layoutPath), newLayout = hex(KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(2)));
+    const std::string record = hex(recordPath),
+                      newRecord = hex(KTAbstractKey::Concat(KRecords, KTSerialKey<5>(2)));
+    const std::string layout = hex(layoutPath),
+                      newLayout = hex(KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(2)));
     const std::string admin = hex(KTAbstractKey::Concat(KUserAccountCatalog, KTSerialKey<5>(1)));
     const std::string guest = hex(KTAbstractKey::Concat(KUserAccountCatalog, KTSerialKey<5>(2)));
-    ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO kt VALUES (" + record + ", 'record'), (" + layout + ", 'layout'), (" +
-                                          admin + ", 'admin hash'), (" + guest + ", 'guest hash')"),
+    ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO kt VALUES (" + record + ", 'record'), (" + layout +
+                                          ", 'layout'), (" + admin + ", 'admin hash'), (" + guest +
+                                          ", 'guest hash')"),
               0);
     const std::string role = Testing::PostgresServer::GetPasswordRole();
     const HostLogon logon{role, Testing::PostgresServer::GetPassword()};
@@ -239,7 +242,8 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
         {"UPDATE kt SET value = 'changed' WHERE key = " + layout, false, false},
         {"INSERT INTO kt VALUES (" + newLayout + ", 'new layout')", false, false},
         {"UPDATE kt SET key = " + newRecord + " WHERE key = " + layout, false, false},
-        {"UPDATE kt SET value = (SELECT value FROM kt WHERE key = " + guest + ") WHERE key = " + admin, false, false},
+        {"UPDATE kt SET value = (SELECT value FROM kt WHERE key = " + guest + ") WHERE key = " + admin, false,
+         false},
         {"UPDATE ovhosted SET value = value + 1 WHERE name = 'revision'", false, true},
         {"UPDATE ovhosted SET value = 0 WHERE name = 'revision'", false, false},
         {"UPDATE ovhosted SET value = 99 WHERE name = 'format'", false, false},
@@ -254,7 +258,8 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
         for (const Case& c : cases) {
             ASSERT_FALSE(connection.Exec("BEGIN").IsError());
             const DBError error = connection.Exec(c.sql.c_str());
-            EXPECT_EQ(!error.IsError(), editor ? c.editorMay : c.readerMay) << c.sql << " " << connection.GetMessage();
+            EXPECT_EQ(!error.IsError(), editor ? c.editorMay : c.readerMay)
+                << c.sql << " " << connection.GetMessage();
             (void)connection.Exec("ROLLBACK");
         }
     };
@@ -273,10 +278,13 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
     KTPosition root = editor.GetRootPosition();
     const std::string text = "edited";
     EXPECT_FALSE(root.Put(recordPath, text.data(), static_cast<uint32_t>(text.size())).IsError());
-    EXPECT_EQ(root.Put(layoutPath, text.data(), static_cast<uint32_t>(text.size())).GetError(), DBError::kAccessDenied);
-    EXPECT_EQ(server.QueryText("Rights", "SELECT string_agg(convert_from(value, 'UTF8'), ',' ORDER BY key) FROM kt "
-                                         "WHERE key IN (" + record + ", " + layout + ", " + admin + ")"),
-              "layout,admin hash,edited");
+    EXPECT_EQ(root.Put(layoutPath, text.data(), static_cast<uint32_t>(text.size())).GetError(),
+              DBError::kAccessDenied);
+    EXPECT_EQ(
+        server.QueryText("Rights", "SELECT string_agg(convert_from(value, 'UTF8'), ',' ORDER BY key) FROM kt "
+                                   "WHERE key IN (" +
+                                       record + ", " + layout + ", " + admin + ")"),
+        "layout,admin hash,edited");
     // The owner still changes everything.
     EXPECT_EQ(server.QueryText("Rights", "SELECT ov_rights()"), "2");
 
@@ -305,11 +313,12 @@ TEST(KTHosted, NetworkLogonsAreEncryptedAndBoundToTheConnection) {
                connection.GetValue(0, 0) == "t";
     };
     const std::string stranger = folder.Append("stranger.crt");
-    ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                           "-subj /CN=localhost -keyout " + folder.Append("stranger.key") + " -out " + stranger +
-                           " > /dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                     "-subj /CN=localhost -keyout " +
+                     folder.Append("stranger.key") + " -out " + stranger + " > /dev/null 2>&1")
+                        .c_str()),
+        0);
     struct Case {
         const char* authority; // "" none, "server" the host's own, "stranger" another's
         HostLogon logon;
@@ -324,13 +333,14 @@ TEST(KTHosted, NetworkLogonsAreEncryptedAndBoundToTheConnection) {
         {"stranger", keeper, kHostNotSecure},
     };
     for (const Case& c : cases) {
-        const std::string authority = std::string(c.authority) == "server" ? server.GetCertificate()
+        const std::string authority = std::string(c.authority) == "server"     ? server.GetCertificate()
                                       : std::string(c.authority) == "stranger" ? stranger
-                                                                                : folder.Append("none.crt");
+                                                                               : folder.Append("none.crt");
         setenv("PGSSLROOTCERT", authority.c_str(), 1);
         HostConnection connection;
         const DBError error = connection.Connect(tcp, "postgres", c.logon, "tls");
-        EXPECT_EQ(error.GetError(), c.expected) << c.authority << " " << c.logon.account << " " << connection.GetMessage();
+        EXPECT_EQ(error.GetError(), c.expected)
+            << c.authority << " " << c.logon.account << " " << connection.GetMessage();
         if (!error.IsError()) {
             EXPECT_TRUE(encrypted(connection)) << c.authority;
         }

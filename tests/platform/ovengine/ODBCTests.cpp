@@ -78,8 +78,8 @@ INSERT INTO "Order Lines" VALUES (1005, 'Walnut desk', NULL, NULL);
 // Answers the import's questions as a user would, and counts the questions.
 class AnsweredODBCImport : public OVImportODBC {
 public:
-    explicit AnsweredODBCImport(unistring query, unistring password = u"", unistring dataSource = u"Test Orders",
-                                unistring user = u"reader")
+    explicit AnsweredODBCImport(unistring query, unistring password = u"",
+                                unistring dataSource = u"Test Orders", unistring user = u"reader")
         : mPassword(std::move(password)), mDataSource(std::move(dataSource)), mUser(std::move(user)) {
         GetProfile().SetQuery(query);
     }
@@ -443,13 +443,17 @@ TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
 // nothing is written. A wrong password is said to be one.
 TEST(ODBCImport, TheQueryRunsOnceReadOnlyAndAWrongPasswordIsSaidToBeOne) {
     PostgresCluster cluster;
-    if (!cluster.IsStarted()) GTEST_SKIP() << "no PostgreSQL server or driver (scripts/deps.sh installs them)";
+    if (!cluster.IsStarted())
+        GTEST_SKIP() << "no PostgreSQL server or driver (scripts/deps.sh installs them)";
     OVSimpleODBC setup;
-    ASSERT_FALSE(setup.Connect(u"PG Orders", unistring::FromUTF8(Testing::PostgresServer::GetTrustedRole()), u"").IsError());
+    ASSERT_FALSE(
+        setup.Connect(u"PG Orders", unistring::FromUTF8(Testing::PostgresServer::GetTrustedRole()), u"")
+            .IsError());
     for (const char16_t* statement :
          {u"CREATE TABLE lines (item text)", u"INSERT INTO lines VALUES ('Oak shelf'), ('Walnut desk')",
           u"CREATE TABLE notes (note text)",
-          u"CREATE FUNCTION sneak() RETURNS int LANGUAGE sql AS 'INSERT INTO notes VALUES (''written''); SELECT 1'",
+          u"CREATE FUNCTION sneak() RETURNS int LANGUAGE sql AS 'INSERT INTO notes VALUES (''written''); "
+          u"SELECT 1'",
           u"GRANT SELECT ON lines TO keeper", u"GRANT ALL ON notes TO keeper"})
         ASSERT_FALSE(setup.ExecuteDirect(statement).IsError()) << setup.GetLastMessage().ToUTF8();
     const unistring keeper = unistring::FromUTF8(Testing::PostgresServer::GetPasswordRole());
@@ -464,7 +468,8 @@ TEST(ODBCImport, TheQueryRunsOnceReadOnlyAndAWrongPasswordIsSaidToBeOne) {
     };
 
     AnsweredODBCImport import(u"SELECT item FROM lines ORDER BY item", password, u"PG Orders", keeper);
-    ASSERT_FALSE(import.OpenTranslator(UniversalPath()).IsError()) << import.GetConnection().GetLastMessage().ToUTF8();
+    ASSERT_FALSE(import.OpenTranslator(UniversalPath()).IsError())
+        << import.GetConnection().GetLastMessage().ToUTF8();
     for (int pass = 0; pass < 3; ++pass) {
         ASSERT_FALSE(import.RestartFile(true).IsError());
         DelimitedRow row;
