@@ -2389,22 +2389,31 @@ DBError ReadHostRevision(HostConnection& connection, int64_t& revision) {
     return failure == std::errc() ? DBError() : DBError(DBError::kFileDamaged);
 }
 
-/// What the connection's role may change in the hosted file. A file hosted
-/// before the host kept rights answers by the role's table privileges.
+/// What the connection's role may change in the hosted file, and whether it
+/// owns the file there (the owner, or a superuser, says who may connect). A
+/// file hosted before the host kept rights answers by the role's table
+/// privileges.
 DBError ReadHostRights(HostConnection& connection, int& rights) {
-    DBError error = connection.Exec("SELECT ov_rights()");
+    constexpr const char* kOwner =
+        "(SELECT d.datdba = r.oid OR r.rolsuper FROM pg_database d, pg_roles r "
+        "WHERE d.datname = current_database() AND r.rolname = session_user)";
+    DBError error = connection.Exec((std::string("SELECT ov_rights(), ") + kOwner).c_str());
     if (!error.IsError() && connection.GetRows() == 1) {
         const std::string_view text = connection.GetValue(0, 0);
         rights = text == "2" ? kHostMayChangeAll : text == "1" ? kHostMayChangeRecords : kHostMayRead;
+        connection.NoteOwnsDatabase(connection.GetValue(0, 1) == "t");
         return {};
     }
     // Undefined function.
     if (connection.GetState() != "42883") return error.IsError() ? error : DBError(DBError::kFileDamaged);
-    error = connection.Exec(
-        "SELECT has_table_privilege('kt', 'INSERT') AND has_table_privilege('kt', 'UPDATE') "
-        "AND has_table_privilege('kt', 'DELETE') AND has_table_privilege('ovhosted', 'UPDATE')");
+    error = connection.Exec((std::string("SELECT has_table_privilege('kt', 'INSERT') AND "
+                                         "has_table_privilege('kt', 'UPDATE') AND has_table_privilege('kt', 'DELETE') "
+                                         "AND has_table_privilege('ovhosted', 'UPDATE'), ") +
+                             kOwner)
+                                .c_str());
     if (error.IsError()) return error;
     rights = connection.GetValue(0, 0) == "t" ? kHostMayChangeAll : kHostMayRead;
+    connection.NoteOwnsDatabase(connection.GetValue(0, 1) == "t");
     return {};
 }
 

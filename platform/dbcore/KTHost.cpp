@@ -111,6 +111,7 @@ void HostConnection::Close() {
     mResult = nullptr;
     if (mConnection) PQfinish(mConnection);
     mConnection = nullptr;
+    mOwnsDatabase = false;
 }
 
 DBError HostConnection::Connect(const HostAddress& host, const std::string& database, const HostLogon& logon,

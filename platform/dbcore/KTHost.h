@@ -108,6 +108,10 @@ public:
     std::string QuoteIdentifier(const std::string& name) const;
     /// The SQLSTATE of the last failure ("" when none).
     const std::string& GetState() const { return mState; }
+    /// Whether the connection's role owns the database it is connected to
+    /// (or is a superuser): for a hosted file, as read when it opened.
+    bool OwnsDatabase() const { return mOwnsDatabase; }
+    void NoteOwnsDatabase(bool owns) { mOwnsDatabase = owns; }
 
 private:
     DBError FailFromResult();
@@ -115,6 +119,7 @@ private:
     pg_result* mResult{nullptr};
     std::string mMessage;
     std::string mState;
+    bool mOwnsDatabase{false};
 };
 
 /// A notice between the clients of a hosted file, carried by the server's

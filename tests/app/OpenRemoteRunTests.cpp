@@ -10,6 +10,7 @@
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
+#include "ovengine/OVWindowModel.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "dbcore/DBFileUser.h"
@@ -102,7 +103,8 @@ TEST_F(OpenRemoteRun, ARoleThatMayOnlyReadOpensTheFileReadOnly) {
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
         privilegeAlerts +=
             entry.shown.text.ToUTF8().find("access privileges do not allow") != std::string::npos;
-    EXPECT_EQ(privilegeAlerts, 1);
+    // Each of the seven keys typed is refused with it.
+    EXPECT_EQ(privilegeAlerts, 7);
     Quarn::DBFile hosted;
     ASSERT_FALSE(hosted.OpenHosted(Quarn::MakeHostedPath(mHost, "Contacts"), {}, "check").IsError());
     Testing::TemporaryFolder folder;
@@ -399,13 +401,23 @@ TEST_F(HostNoticesApp, EachAccountsRoleGetsTheAccountsRightsOnTheHost) {
     if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     Quarn::HostAddress host;
     host.host = server.GetSocketFolder();
+    // The sample's Typist and Viewer edit records; Clerk as the case gives it.
     const struct {
         uint32_t clerkBits;
         std::vector<std::pair<std::string, int>> rights;
+        const char* held;
     } cases[] = {
         {Quarn::DBPrivileges::kNormalMenusPrivilege | Quarn::DBPrivileges::kEditPrivilege,
-         {{"Admin", Quarn::kHostMayChangeAll}, {"Clerk", Quarn::kHostMayChangeRecords}}},
-        {Quarn::DBPrivileges::kNormalMenusPrivilege, {{"Admin", Quarn::kHostMayChangeAll}}},
+         {{"Admin", Quarn::kHostMayChangeAll},
+          {"Typist", Quarn::kHostMayChangeRecords},
+          {"Viewer", Quarn::kHostMayChangeRecords},
+          {"Clerk", Quarn::kHostMayChangeRecords}},
+         "Admin=2,Clerk=1,Typist=1,Viewer=1"},
+        {Quarn::DBPrivileges::kNormalMenusPrivilege,
+         {{"Admin", Quarn::kHostMayChangeAll},
+          {"Typist", Quarn::kHostMayChangeRecords},
+          {"Viewer", Quarn::kHostMayChangeRecords}},
+         "Admin=2,Typist=1,Viewer=1"},
     };
     int made = 0;
     for (const auto& c : cases) {
@@ -419,7 +431,7 @@ TEST_F(HostNoticesApp, EachAccountsRoleGetsTheAccountsRightsOnTheHost) {
         ASSERT_FALSE(clerks.HostInto(host, name, {}, "setup", rights).IsError());
         EXPECT_EQ(server.QueryText(
                       name, "SELECT string_agg(role || '=' || rights, ',' ORDER BY role) FROM ovaccess"),
-                  c.rights.size() == 2 ? "Admin=2,Clerk=1" : "Admin=2");
+                  c.held);
     }
 }
 

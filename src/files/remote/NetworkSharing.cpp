@@ -32,9 +32,9 @@ bool GetSharingHost(Quarn::HostAddress& host) {
 }
 
 bool MaySetHostedSharing(Quarn::DBFileUser& fileUser) {
-    const Quarn::DBFile* file = fileUser.GetMainFile();
-    return fileUser.IsRemote() && file && file->IsHosted() &&
-           file->GetHostRights() == Quarn::kHostMayChangeAll;
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    const Quarn::HostConnection* connection = file ? file->GetHostConnection() : nullptr;
+    return fileUser.IsRemote() && connection && connection->OwnsDatabase();
 }
 
 Quarn::DBError IsSharedOnHost(Quarn::DBFileUser& fileUser, bool& shared) {

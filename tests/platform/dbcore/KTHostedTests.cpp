@@ -268,6 +268,7 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
     ASSERT_FALSE(reader.OpenHosted(MakeHostedPath(HostOf(server), "Rights"), logon, "reader").IsError());
     EXPECT_EQ(reader.GetHostRights(), kHostMayRead);
     EXPECT_TRUE(reader.IsReadOnly());
+    EXPECT_FALSE(reader.GetHostConnection()->OwnsDatabase());
 
     ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO ovaccess VALUES ('" + role + "', 1)"), 0);
     play(true);
@@ -285,8 +286,11 @@ TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
                                    "WHERE key IN (" +
                                        record + ", " + layout + ", " + admin + ")"),
         "layout,admin hash,edited");
-    // The owner still changes everything.
+    // The owner still changes everything, and owns the file.
     EXPECT_EQ(server.QueryText("Rights", "SELECT ov_rights()"), "2");
+    KTFile owner;
+    ASSERT_FALSE(owner.OpenHosted(MakeHostedPath(HostOf(server), "Rights"), {}, "owner").IsError());
+    EXPECT_TRUE(owner.GetHostConnection()->OwnsDatabase());
 
     // A role the file's tables are closed to is told so, not that the file is damaged.
     ASSERT_EQ(server.RunSQL("Rights", "REVOKE SELECT ON kt, ovhosted FROM PUBLIC"), 0);
