@@ -605,6 +605,8 @@ struct HostedLink {
     bool loading{false};
     /// Another client committed between our last read and our commit.
     bool stale{false};
+    /// What the connection's role may change (kHostMayRead...).
+    int rights{kHostMayRead};
     /// Why the last commit could not go to the host.
     DBError pushError;
     struct Change {
@@ -2311,6 +2313,49 @@ constexpr size_t kHostedRowsAStatement = 500;
 constexpr const char* kHostedSchema[] = {"CREATE TABLE kt(key bytea PRIMARY KEY, value bytea)",
                                          "CREATE TABLE ovhosted(name text PRIMARY KEY, value bigint NOT NULL)"};
 
+// What each role may change is the server's to enforce, not the clients':
+// a client of the same role could write the tables with any other program.
+// The owner of the database (and a superuser) may change everything; a role
+// named in ovaccess with 1 may change records (the keys below KRecords, whose
+// full path starts [1][122]) and raise the count of commits; every other role
+// that may connect only reads. The checks run in triggers, which a role that
+// does not own the tables cannot turn off.
+constexpr const char* kHostedRights[] = {
+    "CREATE TABLE ovaccess(role name PRIMARY KEY, rights int NOT NULL CHECK (rights BETWEEN 0 AND 2))",
+    "CREATE FUNCTION ov_rights() RETURNS int LANGUAGE sql STABLE SECURITY DEFINER "
+    "SET search_path = pg_catalog, public, pg_temp AS $$ "
+    "SELECT CASE WHEN session_user = (SELECT pg_get_userbyid(datdba) FROM pg_database "
+    "WHERE datname = current_database()) OR (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
+    "THEN 2 ELSE coalesce((SELECT max(rights) FROM public.ovaccess WHERE role = session_user), 0) END $$",
+    "CREATE FUNCTION ov_check_kt() RETURNS trigger LANGUAGE plpgsql "
+    "SET search_path = pg_catalog, public, pg_temp AS $$ "
+    "DECLARE rights int := ov_rights(); records bytea := '\\x017a'; "
+    "BEGIN "
+    "IF rights >= 2 THEN RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END; END IF; "
+    "IF rights = 1 AND (TG_OP = 'INSERT' OR substring(OLD.key FROM 1 FOR 2) = records) "
+    "AND (TG_OP = 'DELETE' OR substring(NEW.key FROM 1 FOR 2) = records) THEN "
+    "RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END; END IF; "
+    "RAISE EXCEPTION 'role % may not change this part of the file', session_user "
+    "USING ERRCODE = 'insufficient_privilege'; "
+    "END $$",
+    "CREATE FUNCTION ov_check_hosted() RETURNS trigger LANGUAGE plpgsql "
+    "SET search_path = pg_catalog, public, pg_temp AS $$ "
+    "BEGIN "
+    "IF ov_rights() >= 2 THEN RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END; END IF; "
+    "IF ov_rights() = 1 AND TG_OP = 'UPDATE' AND OLD.name = 'revision' AND NEW.name = 'revision' "
+    "AND NEW.value = OLD.value + 1 THEN RETURN NEW; END IF; "
+    "RAISE EXCEPTION 'role % may not change the file''s marks', session_user "
+    "USING ERRCODE = 'insufficient_privilege'; "
+    "END $$",
+    "CREATE TRIGGER ov_check BEFORE INSERT OR UPDATE OR DELETE ON kt FOR EACH ROW EXECUTE FUNCTION "
+    "ov_check_kt()",
+    "CREATE TRIGGER ov_check BEFORE INSERT OR UPDATE OR DELETE ON ovhosted FOR EACH ROW "
+    "EXECUTE FUNCTION ov_check_hosted()",
+    "REVOKE ALL ON kt, ovhosted, ovaccess FROM PUBLIC",
+    "GRANT SELECT ON kt, ovhosted, ovaccess TO PUBLIC",
+    "GRANT INSERT, UPDATE, DELETE ON kt TO PUBLIC",
+    "GRANT UPDATE ON ovhosted TO PUBLIC"};
+
 // Every write of the mirror is noted for the host by these triggers.
 constexpr const char* kHostedTriggers =
     "CREATE TEMP TRIGGER kt_hosted_insert AFTER INSERT ON main.kt BEGIN "
@@ -2342,6 +2387,34 @@ DBError ReadHostRevision(HostConnection& connection, int64_t& revision) {
     const std::string_view text = connection.GetValue(0, 0);
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), revision);
     return failure == std::errc() ? DBError() : DBError(DBError::kFileDamaged);
+}
+
+/// What the connection's role may change in the hosted file, and whether it
+/// owns the file there (the owner, or a superuser, says who may connect). A
+/// file hosted before the host kept rights answers by the role's table
+/// privileges.
+DBError ReadHostRights(HostConnection& connection, int& rights) {
+    constexpr const char* kOwner =
+        "(SELECT d.datdba = r.oid OR r.rolsuper FROM pg_database d, pg_roles r "
+        "WHERE d.datname = current_database() AND r.rolname = session_user)";
+    DBError error = connection.Exec((std::string("SELECT ov_rights(), ") + kOwner).c_str());
+    if (!error.IsError() && connection.GetRows() == 1) {
+        const std::string_view text = connection.GetValue(0, 0);
+        rights = text == "2" ? kHostMayChangeAll : text == "1" ? kHostMayChangeRecords : kHostMayRead;
+        connection.NoteOwnsDatabase(connection.GetValue(0, 1) == "t");
+        return {};
+    }
+    // Undefined function.
+    if (connection.GetState() != "42883") return error.IsError() ? error : DBError(DBError::kFileDamaged);
+    error = connection.Exec((std::string("SELECT has_table_privilege('kt', 'INSERT') AND "
+                                         "has_table_privilege('kt', 'UPDATE') AND has_table_privilege('kt', 'DELETE') "
+                                         "AND has_table_privilege('ovhosted', 'UPDATE'), ") +
+                             kOwner)
+                                .c_str());
+    if (error.IsError()) return error;
+    rights = connection.GetValue(0, 0) == "t" ? kHostMayChangeAll : kHostMayRead;
+    connection.NoteOwnsDatabase(connection.GetValue(0, 1) == "t");
+    return {};
 }
 
 /// Writes rows (full path content, value or none) in statements of many rows.
@@ -2421,6 +2494,10 @@ bool KTFile::IsHosted() const {
     return IsOpen() && mStore->hosted;
 }
 
+int KTFile::GetHostRights() const {
+    return IsHosted() ? mStore->hosted->rights : kHostMayChangeAll;
+}
+
 HostConnection* KTFile::GetHostConnection() {
     return IsHosted() ? &mStore->hosted->connection : nullptr;
 }
@@ -2443,9 +2520,13 @@ DBError KTFile::OpenHosted(const UniversalPath& path, const HostLogon& logon, co
     }
     // A database without the marker, or of another layout, is none of ours.
     error = link->connection.Exec("SELECT value FROM ovhosted WHERE name = 'format'");
+    // A role the host lets connect but not read is told so, not that the file is damaged.
+    if (error.GetError() == DBError::kAccessDenied) return FailWith(DBError::kAccessDenied);
     if (error.IsError() || link->connection.GetRows() != 1 ||
         link->connection.GetValue(0, 0) != std::to_string(kFormatVersion))
         return FailWith(DBError::kFileDamaged);
+    if (error = ReadHostRights(link->connection, link->rights); error.IsError())
+        return FailWith(error.GetError());
     const std::string listen = "LISTEN " + link->connection.QuoteIdentifier(link->channel);
     if (error = link->connection.Exec(listen.c_str()); error.IsError()) return FailWith(error.GetError());
 
@@ -2468,6 +2549,9 @@ DBError KTFile::OpenHosted(const UniversalPath& path, const HostLogon& logon, co
         mStore->hosted = std::move(link);
         error = LoadHosted();
     }
+    // A role that may only read has the file read-only: nothing typed is
+    // taken in only to be refused at the commit.
+    if (!error.IsError() && mStore->hosted->rights == kHostMayRead) mStore->readOnly = 1;
     if (!error.IsError() && GetFormatVersion() < kCurrentFileVersion) error = FailWith(DBError::kNeedsConversion);
     if (error.IsError()) {
         if (mStore) mStore->Close();
@@ -2612,7 +2696,8 @@ DBError KTFile::GetHostGuests(std::vector<std::string>& guests) {
 }
 
 DBError KTFile::HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,
-                         const std::string& sessionName) {
+                         const std::string& sessionName,
+                         std::span<const std::pair<std::string, int>> roleRights) {
     if (!IsOpen() || mTransactionDepth > 0 || !IsAcceptableHostedName(name)) return FailWith(DBError::kInvalidRequest);
     if (DBError error = WriteStaged(); error.IsError()) return error;
     HostConnection server;
@@ -2631,6 +2716,16 @@ DBError KTFile::HostInto(const HostAddress& host, const std::string& name, const
         DBError error = connection.Exec("BEGIN");
         for (const char* statement : kHostedSchema)
             if (!error.IsError()) error = connection.Exec(statement);
+        for (const char* statement : kHostedRights)
+            if (!error.IsError()) error = connection.Exec(statement);
+        for (const auto& [role, rights] : roleRights) {
+            if (error.IsError()) break;
+            const std::string value = std::to_string(rights);
+            const char* values[] = {role.c_str(), value.c_str()};
+            error = connection.Exec("INSERT INTO ovaccess(role, rights) VALUES ($1, $2::int) "
+                                    "ON CONFLICT (role) DO UPDATE SET rights = EXCLUDED.rights",
+                                    values);
+        }
         const std::string format = std::to_string(GetStoreFormat());
         const char* formatValue[] = {format.c_str()};
         if (!error.IsError())

@@ -118,6 +118,9 @@ public:
     int32_t GetType() const { return IsOpen() ? (IsHosted() ? kTypeRemote : kTypeLocal) : kTypeNone; }
     /// Whether the open file is a hosted one (OpenHosted).
     bool IsHosted() const;
+    /// What the role the hosted file was opened with may change there
+    /// (kHostMayRead...); kHostMayChangeAll for any other file.
+    int GetHostRights() const;
 
     /// Opens the hosted file an "ovnet:" path names: its tree is read into
     /// memory, and every commit there (a transaction's, or a write's outside
@@ -129,9 +132,12 @@ public:
     DBError OpenHosted(const UniversalPath& path, const HostLogon& logon, const std::string& sessionName);
     /// Writes the file's committed contents into a new database `name` on the
     /// host, marked as a hosted file; nothing is left on the host when it
-    /// fails. kFileExists when the host has a database of that name.
+    /// fails. kFileExists when the host has a database of that name. The
+    /// roles named in `roleRights` get those rights there (kHostMayRead...);
+    /// every other role but the owner only reads.
     DBError HostInto(const HostAddress& host, const std::string& name, const HostLogon& logon,
-                     const std::string& sessionName);
+                     const std::string& sessionName,
+                     std::span<const std::pair<std::string, int>> roleRights = {});
     /// Reads what other clients committed to the hosted file since it was
     /// last read (outside a transaction only; nothing to do for other files).
     DBError Refresh();

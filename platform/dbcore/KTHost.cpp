@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
 
 namespace Quarn {
 
@@ -17,6 +19,26 @@ constexpr size_t kMaxHostText = 255;
 bool HasControlCharacters(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The certificate authorities libpq checks a host's certificate against.
+bool HasTrustedCertificateAuthority() {
+    std::error_code error;
+    if (const char* file = std::getenv("PGSSLROOTCERT"); file && *file)
+        return std::filesystem::is_regular_file(file, error);
+    const char* home = std::getenv("HOME");
+    return home && *home &&
+           std::filesystem::is_regular_file(std::string(home) + "/.postgresql/root.crt", error);
+}
+
+// libpq's answers when the host offers no encryption, a certificate this
+// computer does not trust for its name, or a logon that is not bound to the
+// encrypted connection.
+bool IsInsecureHostMessage(std::string_view message) {
+    return message.find("server does not support SSL") != std::string_view::npos ||
+           message.find("certificate verify failed") != std::string_view::npos ||
+           message.find("does not match host name") != std::string_view::npos ||
+           message.find("channel binding required") != std::string_view::npos;
 }
 
 } // namespace
@@ -89,6 +111,7 @@ void HostConnection::Close() {
     mResult = nullptr;
     if (mConnection) PQfinish(mConnection);
     mConnection = nullptr;
+    mOwnsDatabase = false;
 }
 
 DBError HostConnection::Connect(const HostAddress& host, const std::string& database, const HostLogon& logon,
@@ -117,6 +140,16 @@ DBError HostConnection::Connect(const HostAddress& host, const std::string& data
     add("application_name", application);
     static const std::string kTimeout = "10";
     add("connect_timeout", kTimeout);
+    // Over the network the password never travels in the clear: the
+    // connection is encrypted (with the host's certificate checked where this
+    // computer trusts a certificate authority), and the logon is SCRAM bound
+    // to that connection, which a host asking for a clear-text or md5
+    // password, or none, cannot give. A socket folder stays on this computer.
+    if (!host.IsSocketFolder()) {
+        static const std::string kVerify = "verify-full", kRequire = "require";
+        add("sslmode", HasTrustedCertificateAuthority() ? kVerify : kRequire);
+        add("channel_binding", kRequire);
+    }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 0);
@@ -127,7 +160,9 @@ DBError HostConnection::Connect(const HostAddress& host, const std::string& data
     }
     mMessage = PQerrorMessage(connection);
     int32_t code = DBError::kFileIOError;
-    if (PQconnectionNeedsPassword(connection))
+    if (IsInsecureHostMessage(mMessage))
+        code = kHostNotSecure;
+    else if (PQconnectionNeedsPassword(connection))
         code = kHostNeedsLogon;
     else if (PQconnectionUsedPassword(connection) && mMessage.find("password authentication failed") != std::string::npos)
         code = kHostRefusedLogon;

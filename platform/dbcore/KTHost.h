@@ -25,6 +25,16 @@ enum : int32_t {
     kHostLockConflict = 8003,
     /// The host answered with a condition of its own in place of files.
     kHostCondition = 8550,
+    /// The host would take the password without encryption or without SCRAM
+    /// bound to the encrypted connection: it was not sent.
+    kHostNotSecure = 8551,
+};
+
+/// What a role may change in a hosted file, as the host enforces it.
+enum : int {
+    kHostMayRead = 0,
+    kHostMayChangeRecords = 1,
+    kHostMayChangeAll = 2,
 };
 
 /// A server that hosts files: a host name or address with a port, or the
@@ -35,6 +45,8 @@ struct HostAddress {
     std::string port;
 
     bool IsEmpty() const { return host.empty(); }
+    /// A socket folder: the connection stays on this computer.
+    bool IsSocketFolder() const { return !host.empty() && host.front() == '/'; }
     /// "host:port", the host alone without a port, or the socket folder.
     std::string GetText() const;
     /// Reads "host", "host:port" or a socket folder; false for a text that
@@ -96,6 +108,10 @@ public:
     std::string QuoteIdentifier(const std::string& name) const;
     /// The SQLSTATE of the last failure ("" when none).
     const std::string& GetState() const { return mState; }
+    /// Whether the connection's role owns the database it is connected to
+    /// (or is a superuser): for a hosted file, as read when it opened.
+    bool OwnsDatabase() const { return mOwnsDatabase; }
+    void NoteOwnsDatabase(bool owns) { mOwnsDatabase = owns; }
 
 private:
     DBError FailFromResult();
@@ -103,6 +119,7 @@ private:
     pg_result* mResult{nullptr};
     std::string mMessage;
     std::string mState;
+    bool mOwnsDatabase{false};
 };
 
 /// A notice between the clients of a hosted file, carried by the server's

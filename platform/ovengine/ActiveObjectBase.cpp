@@ -9,12 +9,14 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBLockMgr.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/KTHost.h"
 #include "ovengine/DataEntryValidationHandler.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -32,6 +34,15 @@ namespace Quarn {
 namespace {
 /// The operation would change a file that is open read-only.
 constexpr int32_t kFileReadOnlyError = 205;
+
+/// Why a change to a read-only file is refused: a hosted file the host lets
+/// this role only read is a matter of the account's privileges.
+DBError ReadOnlyError(const DBFileUser& fileUser) {
+    const DBFile* file = fileUser.GetMainFile();
+    if (file && file->IsHosted() && file->GetHostRights() == kHostMayRead)
+        return DBError(DBError::kAccessDenied);
+    return DBError(kFileReadOnlyError);
+}
 } // namespace
 
 namespace {
@@ -820,7 +831,7 @@ DBError ActiveObjectBase::CheckFieldRules(const KTAbstractKey& tableKey, const D
 DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const DBFieldSpec& fieldSpec,
                            const DBData& value, DataEntryValidationHandler* handler) {
     OVFileUser& file = window.GetFileUser();
-    if (file.IsReadOnly()) return DBError(kFileReadOnlyError);
+    if (file.IsReadOnly()) return ReadOnlyError(file);
     if (!cursor.IsValid() || !cursor.GetRowSet()) return DBError(DBError::kDataMissing);
     DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
     if (!fields || !fields->MemberExists(fieldSpec.GetFieldKey())) return DBError(DBError::kDataMissing);
@@ -876,7 +887,7 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
 DBError ActiveObjectBase::GrabWriteAccess() {
     // A criterion is written into the window's request, never into the file.
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
-    if (mWindow->GetFileUser().IsReadOnly()) return DBError(kFileReadOnlyError);
+    if (mWindow->GetFileUser().IsReadOnly()) return ReadOnlyError(mWindow->GetFileUser());
     if (mReadOnly) return DBError(DBError::kFieldNotModifiable);
     // The field's own options may keep the user from changing it; scripts
     // and imports set it through the record.

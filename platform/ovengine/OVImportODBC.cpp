@@ -68,6 +68,8 @@ bool OVImportODBC::RunQueryBuilder(const unistring&, unistring&, OVSimpleODBC&, 
 }
 
 DBError OVImportODBC::Connect() {
+    // Another source or sign-in may see other rows.
+    mResult = {};
     return mConnection.Connect(mProfile.GetDataSourceName(), mProfile.GetUserNameW(), mProfile.GetPassword());
 }
 
@@ -106,6 +108,7 @@ DBError OVImportODBC::OpenTranslator(const UniversalPath& path) {
 
 void OVImportODBC::CloseTranslator() {
     mQueryOpen = false;
+    mResult = {};
     mConnection.Disconnect(true);
     // A sign-in the user did not ask to keep goes with the connection.
     if (!mRemember) mProfile.SetPassword({});
@@ -120,16 +123,43 @@ DBError OVImportODBC::RunQuery() {
             if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') blank = false;
         return DBError(blank ? OVODBCError::kNoStatement : OVODBCError::kProhibited);
     }
+    if (mResult.valid && mResult.query == query) {
+        mNextRow = 0;
+        mQueryOpen = true;
+        return DBError();
+    }
+    mResult = {};
     if (!mConnection.IsConnected())
         if (DBError error = Connect(); error.IsError()) return error;
+    // An import only reads: a SELECT that calls a function that writes is
+    // refused by the source.
+    if (DBError error = mConnection.SetReadOnly(); error.IsError()) return error;
     if (DBError error = mConnection.ExecuteDirect(query, -1); error.IsError()) return error;
+    Result result;
+    result.query = query;
+    result.columns = mConnection.GetColumns();
+    while (mConnection.Fetch()) {
+        Result::Row& row = result.rows.emplace_back();
+        row.values.resize(result.columns.size());
+        for (size_t column = 0; column < row.values.size() && !row.error.IsError(); ++column) {
+            bool isNull = false;
+            row.error = mConnection.GetValue(column, row.values[column], isNull);
+        }
+    }
+    // Fetch's own failure, not a value's.
+    result.endError = mConnection.GetLastError();
+    mConnection.CloseCursor();
+    // A result cut short by a failure is read again next time.
+    result.valid = !result.endError.IsError();
+    mResult = std::move(result);
+    mNextRow = 0;
     mQueryOpen = true;
     return DBError();
 }
 
 DBError OVImportODBC::RestartFile(bool) {
     if (DBError error = RunQuery(); error.IsError()) return mError = error;
-    const std::vector<OVODBCColumnInfo>& columns = mConnection.GetColumns();
+    const std::vector<OVODBCColumnInfo>& columns = mResult.columns;
     mColumnCount = int32_t(columns.size());
     mHeaderNames.clear();
     mSqlTypes.clear();
@@ -145,25 +175,24 @@ DBError OVImportODBC::RestartFile(bool) {
 OVImportTranslator::Next OVImportODBC::GetNextRecord(DelimitedRow& record) {
     record = DelimitedRow();
     if (!mQueryOpen) return Next::kEnd;
-    if (!mConnection.Fetch()) {
+    if (mNextRow >= mResult.rows.size()) {
         mQueryOpen = false;
-        if (mConnection.GetLastError().IsError()) {
-            mError = mConnection.GetLastError();
+        if (mResult.endError.IsError()) {
+            mError = mResult.endError;
         } else {
             mRecordCount = mRecordsSinceRestart;
         }
-        mConnection.CloseCursor();
         return Next::kEnd;
     }
+    const Result::Row& row = mResult.rows[mNextRow++];
     record.line = ++mRecordsSinceRestart;
+    if (row.error.IsError()) {
+        mError = row.error;
+        return Next::kBadRecord;
+    }
     record.values.resize(size_t(mColumnCount));
     for (size_t column = 0; column < size_t(mColumnCount); ++column) {
-        unistring value;
-        bool isNull = false;
-        if (DBError error = mConnection.GetValue(column, value, isNull); error.IsError()) {
-            mError = error;
-            return Next::kBadRecord;
-        }
+        unistring value = row.values[column];
         // A value longer than a field holds is imported cut; the record
         // says so and the import logs it.
         if (value.size() > DBData::kMaxTextLength) {
@@ -184,9 +213,8 @@ bool OVImportODBC::OpenQueryBuilder(bool check, bool testOnOK) {
     if (check) {
         if (ProhibitedSQL(mProfile.GetQuery())) return false;
         if (!mConnection.IsConnected() && Connect().IsError()) return false;
-        // The whole query runs, and its result is closed unread.
-        const DBError error = mConnection.ExecuteDirect(mProfile.GetQuery(), -1);
-        mConnection.CloseCursor();
+        // The query runs once here; the import reads the result kept.
+        const DBError error = RunQuery();
         mQueryOpen = false;
         return !error.IsError();
     }

@@ -20,7 +20,7 @@ public:
     /// runs it; a path is refused, since no data source is a file.
     DBError OpenTranslator(const UniversalPath& path) override;
     void CloseTranslator() override;
-    /// Runs the query again from its first row.
+    /// Reads the query's result again from its first row.
     DBError RestartFile(bool) override;
     Next GetNextRecord(DelimitedRow& record) override;
     unistring GetDataSourceName() const override { return mProfile.GetDataSourceName(); }
@@ -33,10 +33,12 @@ public:
 
     /// Connects with the profile's data source and sign-in.
     DBError Connect();
-    /// Runs the profile's query: refused unless it is one SELECT statement.
+    /// Runs the profile's query, read-only, and reads its whole result:
+    /// refused unless it is one SELECT statement. The same query again reads
+    /// the result kept from its first run.
     DBError RunQuery();
-    /// `check`: the profile's query is checked, run on the source and its
-    /// result closed without a row read (true when the source takes it);
+    /// `check`: the profile's query is checked and run on the source (true
+    /// when the source takes it), its result kept for the import;
     /// otherwise the query builder hook edits it (true on OK, the profile
     /// then holding the builder's statement).
     bool OpenQueryBuilder(bool check, bool testOnOK);
@@ -54,9 +56,27 @@ public:
                                  bool testOnOK);
 
 private:
+    /// The query's result, read once: the check, the map's preview and the
+    /// import itself read it from here rather than running the query again.
+    struct Result {
+        struct Row {
+            std::vector<unistring> values;
+            /// A value of the row that could not be read.
+            DBError error;
+        };
+        unistring query;
+        std::vector<OVODBCColumnInfo> columns;
+        std::vector<Row> rows;
+        /// Why the rows stopped before the end of the result.
+        DBError endError;
+        bool valid{false};
+    };
+
     OVODBCConnProfile mProfile;
     OVSimpleODBC mConnection;
     std::vector<int16_t> mSqlTypes;
+    Result mResult;
+    size_t mNextRow{0};
     bool mRemember{false};
     bool mQueryOpen{false};
 };

@@ -147,15 +147,43 @@ DBError OVSimpleODBC::Connect(const unistring& dataSource, const unistring& user
         SQLSMALLINT length = 0;
         SQLGetDiagRecW(SQL_HANDLE_DBC, connection, 1, state, &native, nullptr, 0, &length);
         const unistring sqlState = FromWide(state, 5);
-        const int32_t code = sqlState == u"IM002" || sqlState == u"IM003" || sqlState == u"08001"
-                                 ? OVODBCError::kUnreachable
-                                 : OVODBCError::kConnectFailed;
+        int32_t code = sqlState == u"IM002" || sqlState == u"IM003" || sqlState == u"08001"
+                           ? OVODBCError::kUnreachable
+                           : OVODBCError::kConnectFailed;
         Fail(SQL_HANDLE_DBC, connection, code);
+        // A refused sign-in is said to be one. Some drivers give its state
+        // (28000, 28P01); the PostgreSQL driver gives 08001 and the server's words.
+        if (sqlState == u"28000" || sqlState == u"28P01" ||
+            mMessage.ToUTF8().find("password authentication failed") != std::string::npos)
+            mError = DBError(DBError::kInvalidLogin);
         SQLFreeHandle(SQL_HANDLE_DBC, connection);
         return mError;
     }
     mConnection = connection;
     return DBError();
+}
+
+DBError OVSimpleODBC::SetReadOnly() {
+    if (!mConnection) return DBError(DBError::kInvalidRequest);
+    SQLSetConnectAttr(mConnection, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    // Some drivers take the attribute and write all the same: the sources
+    // known here are told themselves, before every query, since a function
+    // the query calls may have set the session back.
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfoW(mConnection, SQL_DBMS_NAME, name, sizeof name, &length))) return DBError();
+    const unistring dbms =
+        FromWide(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)) / sizeof(SQLWCHAR),
+                                        std::size(name) - 1));
+    const char16_t* statement = nullptr;
+    if (dbms == u"PostgreSQL")
+        statement = u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+    else if (dbms.starts_with(u"SQLite"))
+        statement = u"PRAGMA query_only = 1";
+    if (!statement) return DBError();
+    DBError error = ExecuteDirect(statement, -1);
+    CloseCursor();
+    return error;
 }
 
 void OVSimpleODBC::Disconnect(bool force) {
@@ -238,6 +266,7 @@ DBError OVSimpleODBC::ExecuteWithParameters(const unistring& text, const std::ve
 
 bool OVSimpleODBC::Fetch() {
     SQLHSTMT statement = mStatement.load();
+    mError = DBError();
     if (!statement) return false;
     const SQLRETURN rc = SQLFetch(statement);
     if (Succeeded(rc)) return true;

@@ -65,6 +65,10 @@ public:
     /// whose transaction is still open by rolling it back.
     void Disconnect(bool force);
 
+    /// Makes the connection's statements read-only: the driver's access
+    /// mode, and the source's own setting where the source is one known here
+    /// (PostgreSQL, SQLite). Asked again before each query that must not write.
+    DBError SetReadOnly();
     /// Runs a statement as it stands; `limit` caps the rows it may return
     /// (-1 none). Callers check text from outside with ProhibitedSQL first.
     DBError ExecuteDirect(const unistring& statement, int64_t limit = -1);

@@ -33,6 +33,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out
     {49273, 49279},   // find and replace: the dialog, find again, replace and find again, find selected
+    {49291, 49291},   // the hosted file's sharing settings
     {49296, 49296},   // go to record
     {49303, 49305},   // the field context menu's spelling: ignore all, learn, the spelling dialog
     {49309, 49309},   // send link
@@ -43,6 +44,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49372, 49372},   // the Data Viewer
     {49405, 49407},   // a guide made global, locked, deleted
     {49409, 49409},   // manage themes
+    {49413, 49413},   // upload to host (as sharing)
     {50152, 50152},   // change password
     {50155, 50165},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit,
                       // omit several; show all records, show omitted only

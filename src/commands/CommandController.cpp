@@ -267,7 +267,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49273, 49279, kFindReplace, kDirty, false},
     {49287, 49287, kNothing, kProps, false},
     {49289, 49289, kNothing, kDirty, false},
-    {49291, 49291, kNothing, kProps, false},
+    {49291, 49291, kFile, kProps, false},
     {49293, 49293, kNothing, kProps, false},
     {49296, 49296, kGoToRecord, kDirty, true},
     {49299, 49299, kFile, kProps, false},
@@ -291,7 +291,7 @@ constexpr CommandRow kFixedCommands[] = {
     {49409, 49409, kThemes, kProps, false},
     // Shown with the cloud interface only, which the engine never shows here.
     {49410, 49412, kNothing, kDirty, false},
-    {49413, 49413, kNothing, kProps, false},
+    {49413, 49413, kFile, kProps, false},
     {49414, 49414, kNothing, kDirty, false},
     {49415, 49415, kNothing, kProps, false},
     {49440, 49440, kNothing, kDirty, false},

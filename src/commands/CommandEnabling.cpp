@@ -318,8 +318,12 @@ void UpdateFileCommandUI(const Query& q) {
     case 49409:
         return q.ui->Enable(Writable(*w));
     case 49229:
+    case 49413:
         // Sharing puts a local file on the host this computer shares through.
         return q.ui->Enable(w->GetFileUser().IsLocal() && IsNetworkSharingEnabled() && SharingHostSet());
+    case 49291:
+        // Who shares a hosted file is its owner's to say.
+        return q.ui->Enable(MaySetHostedSharing(w->GetFileUser()));
     case 49224:
         return q.ui->Enable(w->GetFileUser().IsLocal() &&
                             w->GetFileUser().HasAccess(Quarn::DBPrivileges::kExportPrivilege));
@@ -863,7 +867,7 @@ constexpr RuleRow kRules[] = {
     {49273, 49279, UpdateFindReplaceUI},
     {49287, 49287, EnabledUnlessBlocked},
     {49289, 49290, Enabled},
-    {49291, 49291, EnabledUnlessBlocked},
+    {49291, 49291, UpdateFileCommandUI},
     {49293, 49293, EnabledUnlessBlocked},
     {49296, 49296, UpdateRecordNavigationUI},
     {49297, 49297, UpdateFreezeWindowUI},
@@ -892,7 +896,9 @@ constexpr RuleRow kRules[] = {
     {49372, 49372, Enabled},
     {49405, 49407, UpdateGuideUI},
     {49409, 49409, UpdateFileCommandUI},
-    {49410, 49415, EnabledUnlessBlocked},
+    {49410, 49412, EnabledUnlessBlocked},
+    {49413, 49413, UpdateFileCommandUI},
+    {49414, 49415, EnabledUnlessBlocked},
     {50152, 50152, UpdateFileCommandUI},
     {50155, 50155, UpdateRecordCommandUI},
     {50156, 50156, EditCommandRule},

@@ -44,6 +44,7 @@
 #include "scripting/SendLink.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/QuestionAlerts.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>
@@ -256,6 +257,21 @@ void ShareFromCommand(XMLWindow* platformWindow, Quarn::OVWindowModel& window) {
     if (!error.IsError() && app && platformWindow) app->CloseWindow(platformWindow);
 }
 
+// Sharing Settings of a hosted file its role owns: whether the host's other
+// roles may open it. Stopping while some use it asks them to close it first.
+void SharingSettingsFromCommand(Quarn::OVWindowModel& window) {
+    constexpr int32_t kStopSharingQuestion = 3357, kStartSharingQuestion = 3358, kSharingOnNotice = 4000;
+    Quarn::DBFileUser& fileUser = window.GetFileUser();
+    bool shared = false;
+    if (DBError error = IsSharedOnHost(fileUser, shared); error.IsError()) return ReportError(error);
+    DBError question(shared ? kStopSharingQuestion : kStartSharingQuestion);
+    question.AttachFileName(fileUser.GetBaseName());
+    if (ShowCodeAlert(question) != 1) return;
+    const DBError error = fileUser.SetShareable(!shared);
+    if (error.GetError() == Quarn::Error::kUserCancel) return;
+    ReportError(error.IsError() || shared ? error : DBError(kSharingOnNotice));
+}
+
 void CloseFromCommand(XMLWindow* platformWindow) {
     COVProApp* app = COVProApp::GetApp();
     if (!app) return;
@@ -277,7 +293,8 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
     }
     constexpr uint32_t kCloseWindowCommand = 49171, kCloseCommand = 57602, kSaveCopyCommand = 49224,
                        kChangePasswordCommand = 50152, kOpenCommand = 57601, kSendLinkCommand = 49309,
-                       kPrintCommand = 57607, kOpenRemoteCommand = 49228, kSharingCommand = 49229;
+                       kPrintCommand = 57607, kOpenRemoteCommand = 49228, kSharingCommand = 49229,
+                       kUploadToHostCommand = 49413, kSharingSettingsCommand = 49291;
     DBError error;
     switch (command) {
     case kCloseWindowCommand: {
@@ -311,7 +328,11 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         }
         return;
     case kSharingCommand:
+    case kUploadToHostCommand:
         if (window) ShareFromCommand(platformWindow, *window);
+        return;
+    case kSharingSettingsCommand:
+        if (window) SharingSettingsFromCommand(*window);
         return;
     case kOpenCommand:
         if (COVProApp* app = COVProApp::GetApp()) {

@@ -9,9 +9,14 @@
 #include "app/HostNotices.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
-#include "files/remote/DirectoryHosts.h"
-#include "platkit/XRegistry.h"
+#include "app/WindowList.h"
+#include "ovengine/OVWindowModel.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
 #include "dbcore/DBFileUser.h"
+#include "files/remote/DirectoryHosts.h"
+#include "files/remote/NetworkSharing.h"
+#include "platkit/XRegistry.h"
 #include "testing/ScriptedUser.h"
 
 #include "basekit/UniversalPath.h"
@@ -84,6 +89,30 @@ TEST_F(OpenRemoteRun, TheRunOpensTheHostedFileAndItsEditReachesTheServer) {
     EXPECT_EQ(darkIn(*form), 0);
 }
 
+// samples/runs/open-remote-read-only.txt as a role the host lets only read
+// the file: typing brings the privilege alert (1187) at once, the server
+// keeps its text, and the window closes (the run ends).
+TEST_F(OpenRemoteRun, ARoleThatMayOnlyReadOpensTheFileReadOnly) {
+    if (!mServer.IsStarted()) GTEST_SKIP() << mServer.GetReason();
+    ASSERT_EQ(mServer.RunSQL("postgres", "CREATE ROLE reader LOGIN"), 0);
+    setenv("PGUSER", "reader", 1);
+    const int exitCode = Play("open-remote-read-only.txt");
+    unsetenv("PGUSER");
+    ASSERT_EQ(exitCode, 0);
+    int privilegeAlerts = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        privilegeAlerts +=
+            entry.shown.text.ToUTF8().find("access privileges do not allow") != std::string::npos;
+    // Each of the seven keys typed is refused with it.
+    EXPECT_EQ(privilegeAlerts, 7);
+    Quarn::DBFile hosted;
+    ASSERT_FALSE(hosted.OpenHosted(Quarn::MakeHostedPath(mHost, "Contacts"), {}, "check").IsError());
+    Testing::TemporaryFolder folder;
+    const std::string copy = folder.Append("from-host.ovp12");
+    ASSERT_FALSE(hosted.BackupInto(Quarn::UniversalPath::FromPlatform(copy)).IsError());
+    EXPECT_EQ(ContactText(copy, u"Last Name"), u"Quillfeather");
+}
+
 // The count down of the notice dialogs shows whole minutes, changed only at
 // multiples of five.
 TEST(HostNoticeDialogs, TheCountDownChangesOnlyAtMultiplesOfFive) {
@@ -115,7 +144,7 @@ TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
         ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
-    ASSERT_EQ(server.RunSQL("Contacts", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    ASSERT_EQ(server.RunSQL("Contacts", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
     PlaceSolution();
     StartProgram();
     OVAppSession* session = COVProApp::GetApp()->GetSession();
@@ -125,6 +154,8 @@ TEST_F(HostNoticesApp, OnlyTheHostAsksToCloseAndCancelKeepsTheFile) {
     const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
     Quarn::DBError error;
     ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false)) << error.GetError();
+    // Who shares the file is its owner's to say, not a guest's.
+    EXPECT_FALSE(IsCommandEnabled(GetFrontWindowModel(), 49291, false));
 
     Quarn::KTFile owner;
     Quarn::KTFile otherGuest;
@@ -206,7 +237,7 @@ TEST_F(HostNoticesApp, AnIdleGuestIsWarnedThenDisconnected) {
         ASSERT_FALSE(clerks.HostInto(host, "Clerks", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
-    ASSERT_EQ(server.RunSQL("Clerks", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    ASSERT_EQ(server.RunSQL("Clerks", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
     PlaceSolution();
     StartProgram();
     OVAppSession* session = COVProApp::GetApp()->GetSession();
@@ -312,7 +343,7 @@ TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
         ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
     }
     const std::string role = Testing::PostgresServer::GetPasswordRole();
-    ASSERT_EQ(server.RunSQL("Contacts", "GRANT ALL ON kt, ovhosted TO " + role), 0);
+    ASSERT_EQ(server.RunSQL("Contacts", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
     PlaceSolution();
     StartProgram();
     OVAppSession* session = COVProApp::GetApp()->GetSession();
@@ -360,6 +391,109 @@ TEST_F(HostNoticesApp, TheCloseSharedFileDialogEndsWhenTheLastGuestLeaves) {
     CForceSingleDlog dialog(*appFile);
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
+}
+
+// A file shared on a host gives the server role of each of its accounts the
+// account's rights: full access changes everything, a set that edits records
+// changes records alone, a set that only views is not listed and only reads.
+TEST_F(HostNoticesApp, EachAccountsRoleGetsTheAccountsRightsOnTheHost) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    // The sample's Typist and Viewer edit records; Clerk as the case gives it.
+    const struct {
+        uint32_t clerkBits;
+        std::vector<std::pair<std::string, int>> rights;
+        const char* held;
+    } cases[] = {
+        {Quarn::DBPrivileges::kNormalMenusPrivilege | Quarn::DBPrivileges::kEditPrivilege,
+         {{"Admin", Quarn::kHostMayChangeAll},
+          {"Typist", Quarn::kHostMayChangeRecords},
+          {"Viewer", Quarn::kHostMayChangeRecords},
+          {"Clerk", Quarn::kHostMayChangeRecords}},
+         "Admin=2,Clerk=1,Typist=1,Viewer=1"},
+        {Quarn::DBPrivileges::kNormalMenusPrivilege,
+         {{"Admin", Quarn::kHostMayChangeAll},
+          {"Typist", Quarn::kHostMayChangeRecords},
+          {"Viewer", Quarn::kHostMayChangeRecords}},
+         "Admin=2,Typist=1,Viewer=1"},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Clerks" + std::to_string(++made);
+        const std::string copy = CopyOfSample(name + ".ovp12");
+        AddClerkAccount(copy, u"Contact List", c.clerkBits);
+        Quarn::DBFile clerks;
+        ASSERT_FALSE(clerks.Open(Quarn::UniversalPath::FromPlatform(copy), false, true).IsError());
+        const std::vector<std::pair<std::string, int>> rights = HostedRoleRights(clerks);
+        EXPECT_EQ(rights, c.rights) << name;
+        ASSERT_FALSE(clerks.HostInto(host, name, {}, "setup", rights).IsError());
+        EXPECT_EQ(server.QueryText(
+                      name, "SELECT string_agg(role || '=' || rights, ',' ORDER BY role) FROM ovaccess"),
+                  c.held);
+    }
+}
+
+// Sharing Settings (the Share drop-down) of a hosted file the program opened
+// as its owner: stopping asks first, then brings the close-shared-file
+// dialog while a guest is connected; once the guest has left, the host no
+// longer lets other roles connect. Asked again, sharing is on again. Upload
+// to Host is for local files only.
+TEST_F(HostNoticesApp, SharingSettingsStopAndStartSharingTheOwnersFile) {
+    constexpr uint32_t kSharingSettings = 49291, kUploadToHost = 49413;
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    {
+        Quarn::DBFile sample;
+        ASSERT_FALSE(
+            sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
+        ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
+    }
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    const Quarn::HostLogon guestLogon{role, Testing::PostgresServer::GetPassword()};
+    PlaceSolution();
+    StartProgram();
+    const Quarn::UniversalPath path = Quarn::MakeHostedPath(host, "Contacts");
+    Quarn::DBError error;
+    ASSERT_TRUE(COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false))
+        << error.GetError();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->GetFileUser().IsRemote());
+    EXPECT_TRUE(IsCommandEnabled(window, kSharingSettings, false));
+    EXPECT_FALSE(IsCommandEnabled(window, kUploadToHost, false));
+    const auto shared = [&] {
+        return server.QueryText("postgres", "SELECT has_database_privilege('public', 'Contacts', 'CONNECT')");
+    };
+    // How often a question with these words was shown.
+    const auto asked = [](const char* words) {
+        int count = 0;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            count += entry.shown.text.ToUTF8().find(words) != std::string::npos ? 1 : 0;
+        return count;
+    };
+
+    auto guest = std::make_unique<Quarn::KTFile>();
+    ASSERT_FALSE(guest->OpenHosted(path, guestLogon, "Guest Gale").IsError());
+    Testing::Clock::CallAt(Testing::Clock::GetMilliseconds() + 5'000, [&guest] { guest.reset(); });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0).For(CForceSingleDlog::kTemplate));
+    ASSERT_TRUE(ExecuteCommand(window, kSharingSettings, 0));
+    EXPECT_EQ(asked("Stop sharing it?"), 1);
+    EXPECT_FALSE(guest);
+    EXPECT_EQ(shared(), "f");
+    Quarn::KTFile refused;
+    EXPECT_TRUE(refused.OpenHosted(path, guestLogon, "Guest Gale").IsError());
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    ASSERT_TRUE(ExecuteCommand(window, kSharingSettings, 0));
+    EXPECT_EQ(asked("Let the host's other users open it?"), 1);
+    EXPECT_EQ(shared(), "t");
+    Quarn::KTFile welcome;
+    EXPECT_FALSE(welcome.OpenHosted(path, guestLogon, "Guest Gale").IsError());
 }
 
 // samples/runs/directory-hosts.txt against an LDAP server of the test's own

@@ -3,7 +3,12 @@
 #include "dbcore/DBError.h"
 #include "dbcore/KTHost.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Quarn {
+class DBFile;
 class DBFileUser;
 class UniversalPath;
 }
@@ -18,5 +23,19 @@ bool GetSharingHost(Quarn::HostAddress& host);
 /// Puts a copy of the open local file on the sharing host, as a hosted file
 /// named after the file's base name, and gives its network path. The local
 /// file stays as it is. kInvalidRequest when sharing is off or no host is
-/// set, kFileExists when the host has a file of that name.
+/// set, kFileExists when the host has a file of that name. The server role
+/// of each account's name gets the account's rights there (full access:
+/// everything; editing records: records alone; else reading).
 Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& hostedPath);
+/// What the server is to let the role of each of the file's accounts change
+/// (kHostMayRead...): a server role of the account's name works with the
+/// account's rights, held to them by the host. Full access changes
+/// everything; a set that may edit records changes records alone; the
+/// others only read and are not listed.
+std::vector<std::pair<std::string, int>> HostedRoleRights(Quarn::DBFile& file);
+/// Whether the hosted file's own connection may say who shares it: its role
+/// owns the file on the host.
+bool MaySetHostedSharing(Quarn::DBFileUser& fileUser);
+/// Whether the host lets its other roles open the hosted file (their right
+/// to connect to it).
+Quarn::DBError IsSharedOnHost(Quarn::DBFileUser& fileUser, bool& shared);

@@ -60,6 +60,8 @@ constexpr std::array kCodeAlerts = std::to_array<CodeAlertEntry>({
     {3354, C::kMessage, 329, 1272, 10003, 1},
     {3355, C::kMessage, 329, 1273, 10003, 1},
     {3356, C::kMessage, 129, 47, 10003, 1},
+    {3357, C::kFileName, 329, 1979, 10005, 2},
+    {3358, C::kFileName, 329, 1980, 10005, 2},
     {3360, C::kMessage, 329, 621, 1013, 2},
     {3413, C::kMessage, 329, 66, 10003, 2},
     {3414, C::kMessage, 329, 588, 2600, 2},

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +196,162 @@ TEST(KTHosted, ACommitTheHostRefusesIsRolledBack) {
     EXPECT_EQ(server.QueryText("Refusing", "SELECT count(*) FROM kt"), "3");
 }
 
+// What a role may change is the host's to enforce: with the same role and
+// password as its client, another program may change nothing the file's
+// rights for that role do not allow. The owner changes everything; a role
+// given 1 changes records (below KRecords) and the count of commits; any
+// other role only reads, and its client opens the file read-only.
+TEST(KTHosted, TheHostHoldsEachRoleToItsRights) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Rights").IsError());
+    // A record, a layout and two accounts' password hashes, by their full paths.
+    const auto recordPath = KTAbstractKey::Concat(KRecords, KTSerialKey<5>(1));
+    const auto layoutPath = KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(1));
+    const auto hex = [](const KTAbstractKey& key) {
+        std::string text = "'\\x";
+        for (uint8_t i = 0; i < key.GetLength(); ++i) {
+            constexpr char kDigits[] = "0123456789abcdef";
+            text += kDigits[key.GetContent()[i] >> 4];
+            text += kDigits[key.GetContent()[i] & 15];
+        }
+        return text + "'";
+    };
+    const std::string record = hex(recordPath),
+                      newRecord = hex(KTAbstractKey::Concat(KRecords, KTSerialKey<5>(2)));
+    const std::string layout = hex(layoutPath),
+                      newLayout = hex(KTAbstractKey::Concat(KLayoutDefs, KTSerialKey<5>(2)));
+    const std::string admin = hex(KTAbstractKey::Concat(KUserAccountCatalog, KTSerialKey<5>(1)));
+    const std::string guest = hex(KTAbstractKey::Concat(KUserAccountCatalog, KTSerialKey<5>(2)));
+    ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO kt VALUES (" + record + ", 'record'), (" + layout +
+                                          ", 'layout'), (" + admin + ", 'admin hash'), (" + guest +
+                                          ", 'guest hash')"),
+              0);
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    const HostLogon logon{role, Testing::PostgresServer::GetPassword()};
+    struct Case {
+        std::string sql;
+        bool readerMay;
+        bool editorMay;
+    };
+    const Case cases[] = {
+        {"SELECT count(*) FROM kt", true, true},
+        {"UPDATE kt SET value = 'changed' WHERE key = " + record, false, true},
+        {"INSERT INTO kt VALUES (" + newRecord + ", 'new record')", false, true},
+        {"DELETE FROM kt WHERE key = " + record, false, true},
+        {"UPDATE kt SET value = 'changed' WHERE key = " + layout, false, false},
+        {"INSERT INTO kt VALUES (" + newLayout + ", 'new layout')", false, false},
+        {"UPDATE kt SET key = " + newRecord + " WHERE key = " + layout, false, false},
+        {"UPDATE kt SET value = (SELECT value FROM kt WHERE key = " + guest + ") WHERE key = " + admin, false,
+         false},
+        {"UPDATE ovhosted SET value = value + 1 WHERE name = 'revision'", false, true},
+        {"UPDATE ovhosted SET value = 0 WHERE name = 'revision'", false, false},
+        {"UPDATE ovhosted SET value = 99 WHERE name = 'format'", false, false},
+        {"INSERT INTO ovaccess VALUES (session_user, 2)", false, false},
+        {"TRUNCATE kt", false, false},
+        {"ALTER TABLE kt DISABLE TRIGGER ov_check", false, false},
+        {"DROP TRIGGER ov_check ON kt", false, false},
+    };
+    const auto play = [&](bool editor) {
+        HostConnection connection;
+        ASSERT_FALSE(connection.Connect(HostOf(server), "Rights", logon, "psql").IsError());
+        for (const Case& c : cases) {
+            ASSERT_FALSE(connection.Exec("BEGIN").IsError());
+            const DBError error = connection.Exec(c.sql.c_str());
+            EXPECT_EQ(!error.IsError(), editor ? c.editorMay : c.readerMay)
+                << c.sql << " " << connection.GetMessage();
+            (void)connection.Exec("ROLLBACK");
+        }
+    };
+    play(false);
+    KTFile reader;
+    ASSERT_FALSE(reader.OpenHosted(MakeHostedPath(HostOf(server), "Rights"), logon, "reader").IsError());
+    EXPECT_EQ(reader.GetHostRights(), kHostMayRead);
+    EXPECT_TRUE(reader.IsReadOnly());
+    EXPECT_FALSE(reader.GetHostConnection()->OwnsDatabase());
+
+    ASSERT_EQ(server.RunSQL("Rights", "INSERT INTO ovaccess VALUES ('" + role + "', 1)"), 0);
+    play(true);
+    KTFile editor;
+    ASSERT_FALSE(editor.OpenHosted(MakeHostedPath(HostOf(server), "Rights"), logon, "editor").IsError());
+    EXPECT_EQ(editor.GetHostRights(), kHostMayChangeRecords);
+    EXPECT_FALSE(editor.IsReadOnly());
+    KTPosition root = editor.GetRootPosition();
+    const std::string text = "edited";
+    EXPECT_FALSE(root.Put(recordPath, text.data(), static_cast<uint32_t>(text.size())).IsError());
+    EXPECT_EQ(root.Put(layoutPath, text.data(), static_cast<uint32_t>(text.size())).GetError(),
+              DBError::kAccessDenied);
+    EXPECT_EQ(
+        server.QueryText("Rights", "SELECT string_agg(convert_from(value, 'UTF8'), ',' ORDER BY key) FROM kt "
+                                   "WHERE key IN (" +
+                                       record + ", " + layout + ", " + admin + ")"),
+        "layout,admin hash,edited");
+    // The owner still changes everything, and owns the file.
+    EXPECT_EQ(server.QueryText("Rights", "SELECT ov_rights()"), "2");
+    KTFile owner;
+    ASSERT_FALSE(owner.OpenHosted(MakeHostedPath(HostOf(server), "Rights"), {}, "owner").IsError());
+    EXPECT_TRUE(owner.GetHostConnection()->OwnsDatabase());
+
+    // A role the file's tables are closed to is told so, not that the file is damaged.
+    ASSERT_EQ(server.RunSQL("Rights", "REVOKE SELECT ON kt, ovhosted FROM PUBLIC"), 0);
+    KTFile closed;
+    EXPECT_EQ(closed.OpenHosted(MakeHostedPath(HostOf(server), "Rights"), logon, "closed").GetError(),
+              DBError::kAccessDenied);
+}
+
+// Over TCP the password travels only inside TLS, and only to SCRAM bound to
+// that connection: a host that asks for a clear-text password is refused
+// before it is sent. With a trusted authority the host's certificate is
+// checked against it and its name; a certificate of another is refused.
+TEST(KTHosted, NetworkLogonsAreEncryptedAndBoundToTheConnection) {
+    Testing::PostgresServer server(Testing::PostgresServer::Listening::kSocketAndTCP);
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Testing::TemporaryFolder folder;
+    HostAddress tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = server.GetPort();
+    const std::string password = Testing::PostgresServer::GetPassword();
+    const HostLogon keeper{Testing::PostgresServer::GetPasswordRole(), password};
+    const auto encrypted = [](HostConnection& connection) {
+        return !connection.Exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").IsError() &&
+               connection.GetValue(0, 0) == "t";
+    };
+    const std::string stranger = folder.Append("stranger.crt");
+    ASSERT_EQ(
+        std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                     "-subj /CN=localhost -keyout " +
+                     folder.Append("stranger.key") + " -out " + stranger + " > /dev/null 2>&1")
+                        .c_str()),
+        0);
+    struct Case {
+        const char* authority; // "" none, "server" the host's own, "stranger" another's
+        HostLogon logon;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"", keeper, 0},
+        {"", {Testing::PostgresServer::GetClearTextRole(), password}, kHostNotSecure},
+        {"", {Testing::PostgresServer::GetTrustedRole(), ""}, kHostNeedsLogon},
+        {"server", keeper, 0},
+        {"server", {Testing::PostgresServer::GetClearTextRole(), password}, kHostNotSecure},
+        {"stranger", keeper, kHostNotSecure},
+    };
+    for (const Case& c : cases) {
+        const std::string authority = std::string(c.authority) == "server"     ? server.GetCertificate()
+                                      : std::string(c.authority) == "stranger" ? stranger
+                                                                               : folder.Append("none.crt");
+        setenv("PGSSLROOTCERT", authority.c_str(), 1);
+        HostConnection connection;
+        const DBError error = connection.Connect(tcp, "postgres", c.logon, "tls");
+        EXPECT_EQ(error.GetError(), c.expected)
+            << c.authority << " " << c.logon.account << " " << connection.GetMessage();
+        if (!error.IsError()) {
+            EXPECT_TRUE(encrypted(connection)) << c.authority;
+        }
+    }
+    unsetenv("PGSSLROOTCERT");
+}
+
 // The logon answers a host gives, and the listing of its hosted files.
 TEST(KTHosted, LogonAnswersAndListing) {
     Testing::PostgresServer server;
@@ -307,8 +464,9 @@ TEST(KTHosted, NoticesBetweenClients) {
     Testing::PostgresServer server;
     if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     ASSERT_FALSE(HostSample(server, "Shared").IsError());
-    ASSERT_EQ(server.RunSQL("Shared", std::string("GRANT ALL ON kt, ovhosted TO ") +
-                                          Testing::PostgresServer::GetPasswordRole()),
+    // The guest may change everything, as the owner may.
+    ASSERT_EQ(server.RunSQL("Shared", std::string("INSERT INTO ovaccess VALUES ('") +
+                                          Testing::PostgresServer::GetPasswordRole() + "', 2)"),
               0);
     const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
     KTFile owner;

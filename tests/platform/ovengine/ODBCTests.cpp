@@ -78,17 +78,19 @@ INSERT INTO "Order Lines" VALUES (1005, 'Walnut desk', NULL, NULL);
 // Answers the import's questions as a user would, and counts the questions.
 class AnsweredODBCImport : public OVImportODBC {
 public:
-    explicit AnsweredODBCImport(unistring query, unistring password = u"") : mPassword(std::move(password)) {
+    explicit AnsweredODBCImport(unistring query, unistring password = u"",
+                                unistring dataSource = u"Test Orders", unistring user = u"reader")
+        : mPassword(std::move(password)), mDataSource(std::move(dataSource)), mUser(std::move(user)) {
         GetProfile().SetQuery(query);
     }
     bool ChooseDataSource(unistring& dataSource, OVSimpleODBC&) override {
-        dataSource = u"Test Orders";
+        dataSource = mDataSource;
         return true;
     }
     bool AskSignIn(bool, const unistring&, OVODBCConnProfile&, bool& remember, unistring& user,
                    unistring& password) override {
         remember = false;
-        user = u"reader";
+        user = mUser;
         password = mPassword;
         return true;
     }
@@ -101,6 +103,8 @@ public:
 
 private:
     unistring mPassword;
+    unistring mDataSource;
+    unistring mUser;
 };
 
 TEST(ODBCStatements, OnlyOneSelectStatementIsAllowed) {
@@ -431,6 +435,63 @@ TEST(ODBCImport, SQLiteAndPostgreSQLGiveTheSameRecords) {
     EXPECT_EQ(fromSQLite.size(), 3u);
     EXPECT_EQ(fromSQLite.at(1).at(0), u"Reader's lamp");
     EXPECT_EQ(import(u"PG Orders"), fromSQLite);
+}
+
+// An import runs the user's query once, however often the import reads its
+// rows (the check, the first read, the map's preview, the import itself), and
+// read-only: a query that calls a function that writes is refused and
+// nothing is written. A wrong password is said to be one.
+TEST(ODBCImport, TheQueryRunsOnceReadOnlyAndAWrongPasswordIsSaidToBeOne) {
+    PostgresCluster cluster;
+    if (!cluster.IsStarted())
+        GTEST_SKIP() << "no PostgreSQL server or driver (scripts/deps.sh installs them)";
+    OVSimpleODBC setup;
+    ASSERT_FALSE(
+        setup.Connect(u"PG Orders", unistring::FromUTF8(Testing::PostgresServer::GetTrustedRole()), u"")
+            .IsError());
+    for (const char16_t* statement :
+         {u"CREATE TABLE lines (item text)", u"INSERT INTO lines VALUES ('Oak shelf'), ('Walnut desk')",
+          u"CREATE TABLE notes (note text)",
+          u"CREATE FUNCTION sneak() RETURNS int LANGUAGE sql AS 'INSERT INTO notes VALUES (''written''); "
+          u"SELECT 1'",
+          u"GRANT SELECT ON lines TO keeper", u"GRANT ALL ON notes TO keeper"})
+        ASSERT_FALSE(setup.ExecuteDirect(statement).IsError()) << setup.GetLastMessage().ToUTF8();
+    const unistring keeper = unistring::FromUTF8(Testing::PostgresServer::GetPasswordRole());
+    const unistring password = unistring::FromUTF8(Testing::PostgresServer::GetPassword());
+    const auto scalar = [&](const char16_t* sql) {
+        unistring value;
+        bool isNull = false;
+        if (setup.ExecuteDirect(sql).IsError() || !setup.Fetch()) return unistring(u"<none>");
+        (void)setup.GetValue(0, value, isNull);
+        setup.CloseCursor();
+        return value;
+    };
+
+    AnsweredODBCImport import(u"SELECT item FROM lines ORDER BY item", password, u"PG Orders", keeper);
+    ASSERT_FALSE(import.OpenTranslator(UniversalPath()).IsError())
+        << import.GetConnection().GetLastMessage().ToUTF8();
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_FALSE(import.RestartFile(true).IsError());
+        DelimitedRow row;
+        int records = 0;
+        while (import.GetNextRecord(row) == OVImportTranslator::Next::kRecord)
+            ++records;
+        EXPECT_EQ(records, 2);
+    }
+    // The table's scans, counted by the server once the import's session has sent its counts.
+    ASSERT_FALSE(import.GetConnection().ExecuteDirect(u"SELECT pg_stat_force_next_flush()").IsError());
+    import.GetConnection().CloseCursor();
+    import.CloseTranslator();
+    EXPECT_EQ(scalar(u"SELECT seq_scan FROM pg_stat_user_tables WHERE relname = 'lines'"), u"1");
+
+    AnsweredODBCImport writing(u"SELECT item, sneak() FROM lines", password, u"PG Orders", keeper);
+    EXPECT_TRUE(writing.OpenTranslator(UniversalPath()).IsError());
+    writing.GetProfile().SetQuery(u"SELECT sneak()");
+    EXPECT_EQ(writing.RestartFile(true).GetError(), OVODBCError::kRefused);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM notes"), u"0");
+
+    AnsweredODBCImport wrong(u"SELECT 1", u"not the password", u"PG Orders", keeper);
+    EXPECT_EQ(wrong.OpenTranslator(UniversalPath()).GetError(), DBError::kInvalidLogin);
 }
 
 } // namespace
