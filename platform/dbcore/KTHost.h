@@ -25,7 +25,14 @@ enum : int32_t {
     kHostLockConflict = 8003,
     /// The host answered with a condition of its own in place of files.
     kHostCondition = 8550,
+    /// Another client changed what a commit changes since this client read it:
+    /// the commit is refused so that the other client's change is not lost.
+    kHostChangedMeanwhile = 307,
 };
+
+/// A client's name as a connection's application name: cut to what the
+/// server keeps, control characters made spaces.
+std::string HostApplicationName(std::string_view name);
 
 /// A server that hosts files: a host name or address with a port, or the
 /// folder of the server's Unix socket (a text starting with '/').
@@ -89,6 +96,8 @@ public:
     DBError Exec(const char* sql, std::span<const char* const> values = {}, std::span<const int> lengths = {},
                  bool binary = false, bool binaryResult = false);
     int GetRows() const;
+    /// The rows the last INSERT, UPDATE or DELETE touched.
+    int64_t GetAffectedRows() const;
     /// The value of a row's column; empty for NULL.
     std::string_view GetValue(int row, int column) const;
     bool IsNull(int row, int column) const;

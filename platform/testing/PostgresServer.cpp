@@ -35,6 +35,12 @@ std::string ShellQuoted(const std::string& text) {
 
 } // namespace
 
+std::string PostgresServer::ClientName(const std::string& user) {
+    char machine[256] = {};
+    ::gethostname(machine, sizeof machine - 1);
+    return user + " (" + machine + ")";
+}
+
 std::string PostgresServer::GetTrustedRole() {
     const passwd* entry = ::getpwuid(::geteuid());
     return entry && entry->pw_name ? entry->pw_name : "tester";

@@ -29,6 +29,8 @@ public:
     /// connection without an account name logs on as it.
     static std::string GetTrustedRole();
     static const char* GetPasswordRole() { return "keeper"; }
+    /// What the clients of a hosted file are told of a user of this machine.
+    static std::string ClientName(const std::string& user);
     static const char* GetPassword() { return "s3cret-Keeper"; }
     /// Runs SQL through psql as the trusted role on a database; 0 on success.
     int RunSQL(const std::string& database, const std::string& sql) const;
