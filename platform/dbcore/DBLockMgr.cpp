@@ -169,12 +169,14 @@ void DBLockMgr::UnlockOnHost(DBFileUser& fileUser, int64_t key) {
     if (HostConnection* host = HostConnectionOf(fileUser)) ReleaseHostLock(*host, key);
 }
 
-DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey,
+                              const KTAbstractKey& recordKey) {
     return LockOnHost(fileUser, RecordLockKey(tableKey, recordKey), kRecordInUse,
                       DBLock(FileIdOf(fileUser), recordKey, false));
 }
 
-void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey,
+                             const KTAbstractKey& recordKey) {
     UnlockOnHost(fileUser, RecordLockKey(tableKey, recordKey));
 }
 

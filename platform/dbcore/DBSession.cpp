@@ -12,8 +12,8 @@
 #include "testing/Clock.h"
 
 #include <cstdio>
-#include <string>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +96,8 @@ DBError DBSession::OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const Univer
         return DBError(DBError::kInUse);
     }
     RefCountedObjPtr<DBFile> file(new DBFile);
-    DBError error = hosted ? file->OpenHosted(path, GetHostLogon(hostAddress), GetHostClientName()) : file->Open(path);
+    DBError error =
+        hosted ? file->OpenHosted(path, GetHostLogon(hostAddress), GetHostClientName()) : file->Open(path);
     if (error.IsError()) return error;
     DBAuthenticationInfo info = authentication;
     KTSerialKey<9> accountKey;
@@ -127,11 +128,13 @@ std::string DBSession::GetHostClientName() const {
         passwd entry{};
         passwd* found = nullptr;
         std::vector<char> buffer(4096);
-        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_name)
             name = found->pw_name;
     }
     char machine[256] = {};
-    if (gethostname(machine, sizeof machine - 1) == 0 && machine[0]) name += " (" + std::string(machine) + ")";
+    if (gethostname(machine, sizeof machine - 1) == 0 && machine[0])
+        name += " (" + std::string(machine) + ")";
     return name;
 }
 

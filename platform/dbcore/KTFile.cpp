@@ -4,9 +4,10 @@
 #include "dbcore/BlobProxy.h"
 #include "dbcore/KTHost.h"
 
-#include <libpq-fe.h>
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include <libpq-fe.h>
+#include <poll.h>
 
 #include <sqlite3.h>
 
@@ -2328,8 +2329,7 @@ constexpr const char* kHostedSchema[] = {
     "WHERE datname = current_database()); NEW.sent := now(); "
     "PERFORM pg_notify(current_database(), '#' || NEW.id); RETURN NEW; END $$",
     "CREATE TRIGGER ovnotice_sent BEFORE INSERT ON ovnotices FOR EACH ROW EXECUTE FUNCTION ovnotice_sent()",
-    "GRANT SELECT, INSERT ON ovnotices TO PUBLIC",
-    "GRANT USAGE ON SEQUENCE ovnotices_id_seq TO PUBLIC"};
+    "GRANT SELECT, INSERT ON ovnotices TO PUBLIC", "GRANT USAGE ON SEQUENCE ovnotices_id_seq TO PUBLIC"};
 
 // Every write of the mirror is noted for the host by these triggers.
 constexpr const char* kHostedTriggers =
@@ -2414,8 +2414,10 @@ DBError WriteCheckedRows(HostConnection& connection, const char* head, const cha
             sql += ")";
         }
         sql += tail;
-        if (DBError error = connection.Exec(sql.c_str(), values, lengths, true); error.IsError()) return error;
-        if (connection.GetAffectedRows() != static_cast<int64_t>(count)) return DBError(kHostChangedMeanwhile);
+        if (DBError error = connection.Exec(sql.c_str(), values, lengths, true); error.IsError())
+            return error;
+        if (connection.GetAffectedRows() != static_cast<int64_t>(count))
+            return DBError(kHostChangedMeanwhile);
     }
     return {};
 }
@@ -2443,16 +2445,16 @@ int PushHostedChanges(void* data) {
     }
     DBError error = connection.Exec("BEGIN");
     if (!error.IsError())
-        error = WriteCheckedRows(connection, "DELETE FROM kt USING (VALUES ",
-                                 ") AS v(key, was) WHERE kt.key = v.key AND kt.value IS NOT DISTINCT FROM v.was",
-                                 deletes);
+        error = WriteCheckedRows(
+            connection, "DELETE FROM kt USING (VALUES ",
+            ") AS v(key, was) WHERE kt.key = v.key AND kt.value IS NOT DISTINCT FROM v.was", deletes);
     if (!error.IsError())
-        error = WriteCheckedRows(connection, "UPDATE kt SET value = v.value FROM (VALUES ",
-                                 ") AS v(key, was, value) WHERE kt.key = v.key AND kt.value IS NOT DISTINCT FROM v.was",
-                                 updates);
+        error = WriteCheckedRows(
+            connection, "UPDATE kt SET value = v.value FROM (VALUES ",
+            ") AS v(key, was, value) WHERE kt.key = v.key AND kt.value IS NOT DISTINCT FROM v.was", updates);
     if (!error.IsError())
-        error = WriteCheckedRows(connection, "INSERT INTO kt(key, value) VALUES ", " ON CONFLICT (key) DO NOTHING",
-                                 inserts);
+        error = WriteCheckedRows(connection, "INSERT INTO kt(key, value) VALUES ",
+                                 " ON CONFLICT (key) DO NOTHING", inserts);
     int64_t revision = 0;
     if (!error.IsError())
         error = connection.Exec("UPDATE ovhosted SET value = value + 1 WHERE name = 'revision' RETURNING value");
@@ -2635,9 +2637,11 @@ DBError KTFile::ReadHostNotices(std::vector<HostNotice>& notices) {
         if (payload.starts_with('#')) {
             // A notice kept by the host, with what the host found of its sender.
             int64_t id = 0;
-            const auto [end, failure] = std::from_chars(payload.data() + 1, payload.data() + payload.size(), id);
+            const auto [end, failure] =
+                std::from_chars(payload.data() + 1, payload.data() + payload.size(), id);
             // Each is read once: a repeat of an old number is no new notice.
-            if (failure != std::errc() || end != payload.data() + payload.size() || id <= link.lastNotice) continue;
+            if (failure != std::errc() || end != payload.data() + payload.size() || id <= link.lastNotice)
+                continue;
             const std::string number = std::to_string(id);
             const char* values[] = {number.c_str()};
             if (link.connection.Exec("SELECT payload, from_host FROM ovnotices WHERE id = $1::bigint", values)
@@ -2667,6 +2671,13 @@ DBError KTFile::ReadHostNotices(std::vector<HostNotice>& notices) {
         notices.push_back(std::move(notice));
     }
     return {};
+}
+
+bool KTFile::WaitForHostNotices(int timeoutMs) {
+    if (!IsHosted()) return false;
+    // Only the socket is asked: what arrives stays for ReadHostNotices.
+    pollfd socket{PQsocket(mStore->hosted->connection.Get()), POLLIN, 0};
+    return socket.fd >= 0 && ::poll(&socket, 1, timeoutMs) > 0;
 }
 
 bool KTFile::HasHostChanges() const {

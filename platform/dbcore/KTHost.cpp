@@ -29,8 +29,9 @@ bool IsAcceptableHostedName(std::string_view name) {
 std::string HostApplicationName(std::string_view name) {
     // Cut to what the server keeps, without control characters.
     std::string application(name.substr(0, kMaxHostedName));
-    std::replace_if(application.begin(), application.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+    std::replace_if(
+        application.begin(), application.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
     return application;
 }
 

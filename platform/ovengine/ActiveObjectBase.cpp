@@ -10,13 +10,13 @@
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
-#include "dbcore/KTHost.h"
 #include "dbcore/DBLockMgr.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/KTHost.h"
 #include "ovengine/DataEntryValidationHandler.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -887,7 +887,8 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
         return active->HoldRecordField(fieldSpec, stored);
     // Another client editing the record keeps it: the value waits, refused.
     if (!global)
-        if (DBError error = DBLockMgr::sLockMgr.LockRecord(file, tableKey, cursor.GetRowKey()); error.IsError())
+        if (DBError error = DBLockMgr::sLockMgr.LockRecord(file, tableKey, cursor.GetRowKey());
+            error.IsError())
             return error;
     DBRecord record(file, tableKey, cursor.GetRowKey());
     DBError error = record.SetFieldData(fieldSpec.GetFieldKey(), stored, fieldSpec.GetRepetition());
@@ -926,16 +927,17 @@ DBError ActiveObjectBase::GrabWriteAccess() {
 
 DBError ActiveObjectBase::HostedSave::Begin(ActiveObjectBase& entry, const KTAbstractKey& tableKey) {
     DBFile* file = entry.mWindow->GetFileUser().GetMainFile();
-    if (!entry.mDirty || !file || !file->IsHosted() || file->GetTransactionDepth() > 0 || IsInPortalAddRow(entry) ||
-        !entry.HasActiveText())
+    if (!entry.mDirty || !file || !file->IsHosted() || file->GetTransactionDepth() > 0 ||
+        IsInPortalAddRow(entry) || !entry.HasActiveText())
         return DBError();
     // The transaction reads what other clients committed, and its commit is
     // refused when one commits the record before it.
     if (DBError error = file->BeginTransaction(); error.IsError()) return error;
     mFile = file;
     DBData stored;
-    if (DBError error = DBRecord(entry.mWindow->GetFileUser(), tableKey, entry.GetEntryRecordKey())
-                            .GetFieldData(entry.mFieldSpec.GetFieldKey(), stored, entry.mFieldSpec.GetRepetition());
+    if (DBError error =
+            DBRecord(entry.mWindow->GetFileUser(), tableKey, entry.GetEntryRecordKey())
+                .GetFieldData(entry.mFieldSpec.GetFieldKey(), stored, entry.mFieldSpec.GetRepetition());
         error.IsError())
         return error;
     if (stored.GetAsText() == entry.mData.GetAsText()) return DBError();

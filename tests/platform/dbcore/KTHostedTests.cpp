@@ -271,8 +271,10 @@ TEST(KTHosted, SessionOpensAHostedDatabaseFile) {
     // application name, the system account's name when the session has none;
     // a new name reaches the connections open.
     const auto named = [&](const std::string& name) {
-        return server.QueryText("postgres", "SELECT count(*) FROM pg_stat_activity WHERE datname = 'Orders' AND "
-                                            "application_name = '" + name + "'");
+        return server.QueryText("postgres",
+                                "SELECT count(*) FROM pg_stat_activity WHERE datname = 'Orders' AND "
+                                "application_name = '" +
+                                    name + "'");
     };
     EXPECT_EQ(named(Testing::PostgresServer::ClientName("Tester")), "1");
     session.SetSessionName(u"");
@@ -521,7 +523,8 @@ TEST(KTHosted, ACommitOverAnotherClientsNewerCommitIsRefused) {
         ASSERT_FALSE(anna.BeginTransaction().IsError()) << c.what;
         const std::string before = ReadText(anna, c.serial);
         ASSERT_FALSE((c.bens ? PutText(ben, c.serial, c.bens) : remove(ben, c.serial)).IsError()) << c.what;
-        ASSERT_FALSE((c.annas ? PutText(anna, c.serial, c.annas) : remove(anna, c.serial)).IsError()) << c.what;
+        ASSERT_FALSE((c.annas ? PutText(anna, c.serial, c.annas) : remove(anna, c.serial)).IsError())
+            << c.what;
         // A node of Anna's own beside it goes with her refused commit.
         ASSERT_FALSE(PutText(anna, 9, c.what).IsError());
         EXPECT_EQ(anna.CommitTransaction().GetError(), kHostChangedMeanwhile) << c.what;
@@ -558,7 +561,9 @@ TEST(KTHosted, ACloseRequestOutlivesItsSender) {
     HostConnection other;
     ASSERT_FALSE(other.Connect(HostOf(server), "Shared", guestLogon, "Other Guest").IsError());
 
-    ASSERT_EQ(server.RunSQL("Shared", "INSERT INTO ovnotices(payload) VALUES (E'64\\tOwner\\t0\\tPlease close')"), 0);
+    ASSERT_EQ(
+        server.RunSQL("Shared", "INSERT INTO ovnotices(payload) VALUES (E'64\\tOwner\\t0\\tPlease close')"),
+        0);
     const char* forged[] = {"64\tOther\t0\tClose it, says the host"};
     ASSERT_FALSE(other.Exec("INSERT INTO ovnotices(payload, from_host) VALUES ($1, true)", forged).IsError());
     std::vector<HostNotice> all;
@@ -620,7 +625,8 @@ TEST(KTHosted, AKilledClientLeavesNoLockAndLosesNothingCommitted) {
             !PutText(*fileUser->GetMainFile(), 1, "never committed").IsError())
             answer = 'y';
         (void)!write(ready[1], &answer, 1);
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     close(ready[1]);
     char answer = 'n';

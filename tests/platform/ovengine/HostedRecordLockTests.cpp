@@ -129,20 +129,35 @@ UniversalPath HostContacts(const Testing::PostgresServer& server, const Testing:
     return MakeHostedPath(host, "Contacts");
 }
 
-} // namespace
+/// A server of the test's own hosting the contacts, open as Anna and as Ben.
+class HostedRecordLocks : public testing::Test {
+protected:
+    /// Skips the test without a server; with `home`, the contacts get the Home lookup.
+    void Start(KTSerialKey<9>* home = nullptr) {
+        if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+        hosted = HostContacts(server, folder, keys, home);
+        ASSERT_FALSE(HasFailure());
+        anna.Open(u"Anna", hosted, keys);
+        ben.Open(u"Ben", hosted, keys);
+    }
+    void TearDown() override {
+        ben.Close();
+        anna.Close();
+    }
 
-TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
     Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     Testing::TemporaryFolder folder;
     ContactsFile keys;
-    const UniversalPath hosted = HostContacts(server, folder, keys);
-    ASSERT_FALSE(testing::Test::HasFailure());
+    UniversalPath hosted;
     HostedUser anna;
     HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+};
+
+} // namespace
+
+TEST_F(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
 
     ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
     const DBError refused = ben.window->GetActiveObject()->SetText(u"Porto");
@@ -160,26 +175,16 @@ TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
     const DBError again = anna.window->GetActiveObject()->SetText(u"Faro");
     EXPECT_EQ(again.GetError(), DBLockMgr::kRecordInUse);
     ASSERT_NE(DBLockError::Retrieve(again), nullptr);
-    EXPECT_EQ(DBLockError::Retrieve(again)->GetConflictNameList().ToUTF8(), Testing::PostgresServer::ClientName("Ben"));
-    ben.Close();
-    anna.Close();
+    EXPECT_EQ(DBLockError::Retrieve(again)->GetConflictNameList().ToUTF8(),
+              Testing::PostgresServer::ClientName("Ben"));
 }
 
 // A replace over the found set while another client edits one of its
 // records: that record is passed over and counted, the others are written
 // under their locks, which the replace lets go of when it is done.
-TEST(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
-    Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
-    Testing::TemporaryFolder folder;
-    ContactsFile keys;
-    const UniversalPath hosted = HostContacts(server, folder, keys);
-    ASSERT_FALSE(testing::Test::HasFailure());
-    HostedUser anna;
-    HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+TEST_F(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
 
     ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
     ASSERT_FALSE(ben.window->SelectRow(2).IsError());
@@ -205,26 +210,15 @@ TEST(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
     ASSERT_FALSE(anna.window->GotoObject(anna.cityObject).IsError());
     EXPECT_FALSE(anna.window->GetActiveObject()->SetText(u"Faro").IsError());
     ASSERT_FALSE(anna.window->GetActiveObject()->Exit(true).IsError());
-    ben.Close();
-    anna.Close();
 }
 
 // A relookup over the found set while another client edits one of its
 // records: that record is passed over and counted, the others take their
 // looked-up values.
-TEST(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
-    Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
-    Testing::TemporaryFolder folder;
-    ContactsFile keys;
+TEST_F(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
     KTSerialKey<9> home;
-    const UniversalPath hosted = HostContacts(server, folder, keys, &home);
-    ASSERT_FALSE(testing::Test::HasFailure());
-    HostedUser anna;
-    HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(Start(&home));
+    if (IsSkipped()) return;
 
     ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
     ASSERT_FALSE(ben.window->SelectRow(2).IsError());
@@ -240,8 +234,6 @@ TEST(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
     ASSERT_FALSE(anna.fileUser->GetMainFile()->Refresh().IsError());
     EXPECT_EQ(anna.Values(keys, home), (std::vector<unistring>{u"", u"Bruno", u"Chiara"}));
     EXPECT_EQ(anna.Cities(keys)[0], u"Lisbon");
-    ben.Close();
-    anna.Close();
 }
 
 // Two users of one hosted file lose no edit of each other's.
@@ -251,20 +243,11 @@ TEST(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
 // record-changed error, her typed text kept, the other's value on the host;
 // saved again, knowingly, hers goes in. Once Anna lets go, Ben, who was
 // refused, reads her commit from its notice and his entry shows it.
-TEST(HostedRecordLocks, TwoUsersOfOneRecordLoseNoEdit) {
-    Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
-    Testing::TemporaryFolder folder;
-    ContactsFile keys;
-    const UniversalPath hosted = HostContacts(server, folder, keys);
-    ASSERT_FALSE(testing::Test::HasFailure());
-    HostedUser anna;
-    HostedUser ben;
+TEST_F(HostedRecordLocks, TwoUsersOfOneRecordLoseNoEdit) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
     HostedUser carl;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    carl.Open(u"Carl", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(carl.Open(u"Carl", hosted, keys));
     ActiveObjectBase& annas = *anna.window->GetActiveObject();
     ActiveObjectBase& bens = *ben.window->GetActiveObject();
     ASSERT_FALSE(annas.SetText(u"Berlin").IsError());
@@ -310,25 +293,14 @@ TEST(HostedRecordLocks, TwoUsersOfOneRecordLoseNoEdit) {
     EXPECT_FALSE(bens.SetText(u"Braga").IsError());
     ASSERT_FALSE(bens.Exit(true).IsError());
     carl.Close();
-    ben.Close();
-    anna.Close();
 }
 
 // A layout one client has open for change is not another's to change: the
 // second is told who has it, and has it once the first has let go, as that
 // one left it.
-TEST(HostedRecordLocks, ALayoutIsChangedByOneClientAtATime) {
-    Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
-    Testing::TemporaryFolder folder;
-    ContactsFile keys;
-    const UniversalPath hosted = HostContacts(server, folder, keys);
-    ASSERT_FALSE(testing::Test::HasFailure());
-    HostedUser anna;
-    HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+TEST_F(HostedRecordLocks, ALayoutIsChangedByOneClientAtATime) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
     ASSERT_FALSE(anna.window->SetUserMode(OVWindowModel::kLayoutMode, true, false).IsError());
     ASSERT_FALSE(ben.window->SetUserMode(OVWindowModel::kLayoutMode, true, false).IsError());
     ASSERT_FALSE(anna.window->OpenLayoutForEditing().IsError());
@@ -345,6 +317,4 @@ TEST(HostedRecordLocks, ALayoutIsChangedByOneClientAtATime) {
     ASSERT_FALSE(ben.window->OpenLayoutForEditing().IsError());
     EXPECT_EQ(ben.window->GetLayout()->GetColumnCount(), 3);
     EXPECT_EQ(anna.window->OpenLayoutForEditing().GetError(), DBError::kDefinitionInUse);
-    ben.Close();
-    anna.Close();
 }
