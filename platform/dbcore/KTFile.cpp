@@ -7,7 +7,6 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <sqlite3.h>
 
@@ -2671,13 +2670,6 @@ DBError KTFile::ReadHostNotices(std::vector<HostNotice>& notices) {
         notices.push_back(std::move(notice));
     }
     return {};
-}
-
-bool KTFile::WaitForHostNotices(int timeoutMs) {
-    if (!IsHosted()) return false;
-    // Only the socket is asked: what arrives stays for ReadHostNotices.
-    pollfd socket{PQsocket(mStore->hosted->connection.Get()), POLLIN, 0};
-    return socket.fd >= 0 && ::poll(&socket, 1, timeoutMs) > 0;
 }
 
 bool KTFile::HasHostChanges() const {

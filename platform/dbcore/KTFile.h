@@ -144,9 +144,6 @@ public:
     /// A commit of another client is taken here: the next Refresh reads the
     /// host again. Payloads that are no notice are dropped.
     DBError ReadHostNotices(std::vector<HostNotice>& notices);
-    /// Waits at most `timeoutMs` for the host to send this client something
-    /// (a notice); true when it has. Nothing is read.
-    bool WaitForHostNotices(int timeoutMs);
     /// Whether a notice told of a commit of another client that Refresh has not read yet.
     bool HasHostChanges() const;
     /// Sends a notice to the other clients of the hosted file.

@@ -960,8 +960,10 @@ DBError ActiveObjectBase::ReloadFromHost() {
     DBFile* file = mWindow->GetFileUser().GetMainFile();
     if (!file || !file->IsHosted() || file->GetTransactionDepth() > 0) return DBError();
     if (DBError error = file->Refresh(); error.IsError()) return error;
-    // Text typed already, or values held for the record, are the user's own.
-    if (mDirty || !mHeldFields.empty() || !HasActiveText()) return DBError();
+    // Text typed already, or values held for the record, are the user's own;
+    // a find request's criteria are no record's.
+    if (mDirty || !mHeldFields.empty() || !HasActiveText() || mWindow->GetUserMode() != OVWindowModel::kBrowseMode)
+        return DBError();
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
     if (ResolveField(tableKey, dataType).IsError()) return DBError();

@@ -32,7 +32,8 @@ Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& ho
     const std::string name = fileUser.GetBaseName().ToUTF8();
     if (!Quarn::IsAcceptableHostedName(name)) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     Quarn::DBSession& session = fileUser.GetSession();
-    Quarn::DBError error = file->HostInto(host, name, session.GetHostLogon(host), session.GetSessionName().ToUTF8());
+    Quarn::DBError error =
+        file->HostInto(host, name, session.GetHostLogon(host), session.GetHostClientName());
     if (!error.IsError()) hostedPath = Quarn::MakeHostedPath(host, name);
     // The host's refusal names the file it already has.
     if (error.GetError() == Quarn::DBError::kFileExists && !error.HasFileName())
