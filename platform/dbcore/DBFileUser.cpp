@@ -336,7 +336,23 @@ std::string_view InternedIndexLanguage(const std::string& language) {
 DBError DBFileUser::ClaimDefinition(const KTAbstractKey& path, const void* claimant) {
     if (!IsOpen() || !claimant) return DBError(DBError::kInvalidRequest);
     const auto [claim, made] = mClaims.try_emplace(ContentOf(path), claimant);
-    if (made || claim->second == claimant) return DBError();
+    if (made) {
+        // Other clients of a hosted file claim it on the server: the first
+        // one keeps it, and the others are told who that is.
+        if (DBError error = DBLockMgr::sLockMgr.LockDefinition(*this, path); error.IsError()) {
+            mClaims.erase(claim);
+            return error;
+        }
+        // What the claim changes starts from what the other clients committed.
+        if (mFile->IsHosted() && mFile->GetTransactionDepth() == 0)
+            if (DBError error = mFile->Refresh(); error.IsError()) {
+                mClaims.erase(claim);
+                DBLockMgr::sLockMgr.UnlockDefinition(*this, path);
+                return error;
+            }
+        return DBError();
+    }
+    if (claim->second == claimant) return DBError();
     // The holder is another window of this same user.
     DBError inUse(DBError::kDefinitionInUse);
     inUse.AttachDetail(new DBLockError(unistring(), 1, 0));
@@ -345,7 +361,9 @@ DBError DBFileUser::ClaimDefinition(const KTAbstractKey& path, const void* claim
 
 void DBFileUser::ReleaseDefinition(const KTAbstractKey& path, const void* claimant) {
     const auto claim = mClaims.find(ContentOf(path));
-    if (claim != mClaims.end() && claim->second == claimant) mClaims.erase(claim);
+    if (claim == mClaims.end() || claim->second != claimant) return;
+    mClaims.erase(claim);
+    DBLockMgr::sLockMgr.UnlockDefinition(*this, path);
 }
 
 DBError DBFileUser::Close() {

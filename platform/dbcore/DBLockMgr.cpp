@@ -44,6 +44,13 @@ int64_t RecordLockKey(const KTAbstractKey& tableKey, const KTAbstractKey& record
     return HostLockKey(path);
 }
 
+// A definition's lock number (a layout's, say): its key path, after a mark of its own.
+int64_t DefinitionLockKey(const KTAbstractKey& keyPath) {
+    std::vector<uint8_t> path{'d'};
+    path.insert(path.end(), keyPath.GetBytes(), keyPath.GetBytes() + keyPath.GetLength() + 1);
+    return HostLockKey(path);
+}
+
 } // namespace
 
 DBError DBLockMgr::LockSchema(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
@@ -122,11 +129,10 @@ void DBLockMgr::ReleaseAll(const DBFileUser& fileUser) {
     for (int64_t key : records) ReleaseHostLock(*host, key);
 }
 
-DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
+DBError DBLockMgr::LockOnHost(DBFileUser& fileUser, int64_t key, int32_t conflictCode, const DBLock& lock) {
     if (!fileUser.IsOpen()) return DBError(DBError::kInvalidRequest);
     HostConnection* host = HostConnectionOf(fileUser);
     if (!host) return {};
-    const int64_t key = RecordLockKey(tableKey, recordKey);
     {
         std::lock_guard guard(mMutex);
         if (auto it = mRecordTakes.find({&fileUser, key}); it != mRecordTakes.end()) {
@@ -139,9 +145,8 @@ DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKe
     std::string holderName;
     if (DBError error = TryHostLock(*host, key, taken, holderName); error.IsError()) return error;
     if (!taken) {
-        DBError conflict(kRecordInUse);
-        conflict.AttachDetail(
-            new DBLockError(unistring::FromUTF8(holderName), DBLock(FileIdOf(fileUser), recordKey, false)));
+        DBError conflict(conflictCode);
+        conflict.AttachDetail(new DBLockError(unistring::FromUTF8(holderName), lock));
         return conflict;
     }
     std::unique_lock guard(mMutex);
@@ -153,8 +158,7 @@ DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKe
     return {};
 }
 
-void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey) {
-    const int64_t key = RecordLockKey(tableKey, recordKey);
+void DBLockMgr::UnlockOnHost(DBFileUser& fileUser, int64_t key) {
     {
         std::lock_guard guard(mMutex);
         auto it = mRecordTakes.find({&fileUser, key});
@@ -163,6 +167,26 @@ void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey
         mRecordTakes.erase(it);
     }
     if (HostConnection* host = HostConnectionOf(fileUser)) ReleaseHostLock(*host, key);
+}
+
+DBError DBLockMgr::LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey,
+                              const KTAbstractKey& recordKey) {
+    return LockOnHost(fileUser, RecordLockKey(tableKey, recordKey), kRecordInUse,
+                      DBLock(FileIdOf(fileUser), recordKey, false));
+}
+
+void DBLockMgr::UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey,
+                             const KTAbstractKey& recordKey) {
+    UnlockOnHost(fileUser, RecordLockKey(tableKey, recordKey));
+}
+
+DBError DBLockMgr::LockDefinition(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
+    return LockOnHost(fileUser, DefinitionLockKey(keyPath), DBError::kDefinitionInUse,
+                      DBLock(FileIdOf(fileUser), keyPath, false));
+}
+
+void DBLockMgr::UnlockDefinition(DBFileUser& fileUser, const KTAbstractKey& keyPath) {
+    UnlockOnHost(fileUser, DefinitionLockKey(keyPath));
 }
 
 DBFileUser* DBLockMgr::GetHolder(const std::string& fileId) const {

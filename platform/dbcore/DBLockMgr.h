@@ -99,6 +99,12 @@ public:
     DBError LockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
     /// Lets go of one take; nothing when the file user holds no such lock.
     void UnlockRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
+    /// Takes the lock of a definition (a layout's key path) the file user
+    /// opens for change, between the clients of a hosted file as a record's:
+    /// DBError::kDefinitionInUse, naming the client that holds it, while
+    /// another one does. Nothing for a file of this computer.
+    DBError LockDefinition(DBFileUser& fileUser, const KTAbstractKey& keyPath);
+    void UnlockDefinition(DBFileUser& fileUser, const KTAbstractKey& keyPath);
 
     bool IsTableLock(const DBLockError& error) const;
     /// Hands the package to the lock's holder, to be read with TakeNotices;
@@ -116,6 +122,9 @@ public:
     static constexpr uint32_t kRecordLockNotice = 16;
 
 private:
+    DBError LockOnHost(DBFileUser& fileUser, int64_t key, int32_t conflictCode, const DBLock& lock);
+    void UnlockOnHost(DBFileUser& fileUser, int64_t key);
+
     struct Held {
         DBFileUser* holder{nullptr};
         int32_t takes{0};
@@ -124,7 +133,7 @@ private:
 
     mutable std::mutex mMutex;
     std::map<std::string, Held> mHeld;
-    /// Takes of record locks held on a host, by file user and lock number.
+    /// Takes of record and definition locks held on a host, by file user and lock number.
     std::map<std::pair<const DBFileUser*, int64_t>, int32_t> mRecordTakes;
     std::map<const DBFileUser*, std::vector<DBNotifyPkg>> mNotices;
 };

@@ -12,8 +12,10 @@
 #include "testing/Clock.h"
 
 #include <cstdio>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quarn {
 
@@ -94,7 +96,8 @@ DBError DBSession::OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const Univer
         return DBError(DBError::kInUse);
     }
     RefCountedObjPtr<DBFile> file(new DBFile);
-    DBError error = hosted ? file->OpenHosted(path, GetHostLogon(hostAddress), mSessionName.ToUTF8()) : file->Open(path);
+    DBError error =
+        hosted ? file->OpenHosted(path, GetHostLogon(hostAddress), GetHostClientName()) : file->Open(path);
     if (error.IsError()) return error;
     DBAuthenticationInfo info = authentication;
     KTSerialKey<9> accountKey;
@@ -106,11 +109,40 @@ DBError DBSession::OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const Univer
     return Adopt(*file, info, accountKey, host == nullptr, false, fileUser);
 }
 
+void DBSession::SetSessionName(const unistring& name) {
+    if (name == mSessionName) return;
+    mSessionName = name;
+    const std::string client = HostApplicationName(GetHostClientName());
+    const char* values[] = {client.c_str()};
+    for (const auto& fileUser : mFileUsers.AtomicCopy()) {
+        DBFile* file = fileUser && fileUser->IsOpen() ? fileUser->GetMainFile() : nullptr;
+        if (HostConnection* connection = file ? file->GetHostConnection() : nullptr)
+            (void)connection->Exec("SELECT set_config('application_name', $1, false)", values);
+    }
+}
+
+std::string DBSession::GetHostClientName() const {
+    std::string name = mSessionName.ToUTF8();
+    if (name.empty()) {
+        // getpwuid_r: the entry is the caller's, whatever other threads look up.
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(4096);
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_name)
+            name = found->pw_name;
+    }
+    char machine[256] = {};
+    if (gethostname(machine, sizeof machine - 1) == 0 && machine[0])
+        name += " (" + std::string(machine) + ")";
+    return name;
+}
+
 DBError DBSession::GetRemoteFileList(const HostAddress& host, const HostLogon& logon,
                                      std::vector<UniversalPath>& files) const {
     files.clear();
     std::vector<std::string> names;
-    DBError error = ListHostedFiles(host, logon, mSessionName.ToUTF8(), names);
+    DBError error = ListHostedFiles(host, logon, GetHostClientName(), names);
     for (const std::string& name : names) {
         UniversalPath path = MakeHostedPath(host, name);
         if (!path.IsEmpty()) files.push_back(std::move(path));

@@ -63,8 +63,13 @@ public:
     virtual ~DBSession();
 
     /// The name the session shows to hosts: the user name of the preferences.
-    void SetSessionName(const unistring& name) { mSessionName = name; }
+    /// The hosted files open keep their connections, named anew.
+    void SetSessionName(const unistring& name);
     const unistring& GetSessionName() const { return mSessionName; }
+    /// The name a host knows this client's connections by, and that other
+    /// clients are shown of it (the holder of a lock, a guest): the session's
+    /// name, or the system account's when it has none, with the machine's.
+    std::string GetHostClientName() const;
 
     /// The hosted files of a host that the logon may connect to, as paths,
     /// in name order: kHostNeedsLogon, kHostRefusedLogon, kHostCondition as

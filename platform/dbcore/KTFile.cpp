@@ -4,9 +4,9 @@
 #include "dbcore/BlobProxy.h"
 #include "dbcore/KTHost.h"
 
-#include <libpq-fe.h>
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include <libpq-fe.h>
 
 #include <sqlite3.h>
 
@@ -607,15 +607,22 @@ struct HostedLink {
     bool stale{false};
     /// What the connection's role may change (kHostMayRead...).
     int rights{kHostMayRead};
+    /// The number of the last notice kept by the host that was read.
+    int64_t lastNotice{0};
     /// Why the last commit could not go to the host.
     DBError pushError;
     struct Change {
         bool present{false};
         bool null{true};
         std::string value;
+        /// What the host held when this client last read it: the commit
+        /// writes only where the host still holds it.
+        bool wasPresent{false};
+        bool wasNull{true};
+        std::string was;
     };
     /// Nodes written since the last commit, by full path content, with what
-    /// the mirror holds for them now.
+    /// the mirror holds for them now and held before.
     std::map<std::string, Change> pending;
 };
 
@@ -2310,8 +2317,20 @@ namespace {
 // Rows of a hosted file go to the host this many to a statement.
 constexpr size_t kHostedRowsAStatement = 500;
 
-constexpr const char* kHostedSchema[] = {"CREATE TABLE kt(key bytea PRIMARY KEY, value bytea)",
-                                         "CREATE TABLE ovhosted(name text PRIMARY KEY, value bigint NOT NULL)"};
+constexpr const char* kHostedSchema[] = {
+    "CREATE TABLE kt(key bytea PRIMARY KEY, value bytea)",
+    "CREATE TABLE ovhosted(name text PRIMARY KEY, value bigint NOT NULL)",
+    // Notices between clients. Whether the owner's role sent one is settled
+    // by the server as it is sent, so that it holds after the sender has
+    // gone (a request sent by psql -c, say); a client cannot say so itself.
+    "CREATE TABLE ovnotices(id bigserial PRIMARY KEY, payload text NOT NULL, "
+    "from_host boolean NOT NULL DEFAULT false, sent timestamptz NOT NULL DEFAULT now())",
+    "CREATE FUNCTION ovnotice_sent() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+    "NEW.from_host := session_user = (SELECT pg_get_userbyid(datdba) FROM pg_database "
+    "WHERE datname = current_database()); NEW.sent := now(); "
+    "PERFORM pg_notify(current_database(), '#' || NEW.id); RETURN NEW; END $$",
+    "CREATE TRIGGER ovnotice_sent BEFORE INSERT ON ovnotices FOR EACH ROW EXECUTE FUNCTION ovnotice_sent()",
+    "GRANT SELECT, INSERT ON ovnotices TO PUBLIC", "GRANT USAGE ON SEQUENCE ovnotices_id_seq TO PUBLIC"};
 
 // What each role may change is the server's to enforce, not the clients':
 // a client of the same role could write the tables with any other program.
@@ -2359,11 +2378,13 @@ constexpr const char* kHostedRights[] = {
 // Every write of the mirror is noted for the host by these triggers.
 constexpr const char* kHostedTriggers =
     "CREATE TEMP TRIGGER kt_hosted_insert AFTER INSERT ON main.kt BEGIN "
-    "SELECT kt_changed(NEW.parent, NEW.key, NEW.value, 1); END;"
+    "SELECT kt_changed(NEW.parent, NEW.key, NEW.value, 1, NULL, 0); END;"
     "CREATE TEMP TRIGGER kt_hosted_update AFTER UPDATE ON main.kt BEGIN "
-    "SELECT kt_changed(OLD.parent, OLD.key, NULL, 0); SELECT kt_changed(NEW.parent, NEW.key, NEW.value, 1); END;"
+    "SELECT kt_changed(OLD.parent, OLD.key, NULL, 0, OLD.value, 1) "
+    "WHERE OLD.parent IS NOT NEW.parent OR OLD.key IS NOT NEW.key; "
+    "SELECT kt_changed(NEW.parent, NEW.key, NEW.value, 1, OLD.value, 1); END;"
     "CREATE TEMP TRIGGER kt_hosted_delete AFTER DELETE ON main.kt BEGIN "
-    "SELECT kt_changed(OLD.parent, OLD.key, NULL, 0); END;";
+    "SELECT kt_changed(OLD.parent, OLD.key, NULL, 0, OLD.value, 1); END;";
 
 std::string BlobText(sqlite3_value* value) {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
@@ -2374,7 +2395,14 @@ void NoteHostedChange(sqlite3_context* context, int, sqlite3_value** args) {
     auto* link = static_cast<HostedLink*>(sqlite3_user_data(context));
     sqlite3_result_null(context);
     if (link->loading) return;
-    HostedLink::Change& change = link->pending[BlobText(args[0]) + BlobText(args[1])];
+    const auto [entry, first] = link->pending.try_emplace(BlobText(args[0]) + BlobText(args[1]));
+    HostedLink::Change& change = entry->second;
+    // The first write of a node since the last commit saw what the host held.
+    if (first) {
+        change.wasPresent = sqlite3_value_int(args[5]) != 0;
+        change.wasNull = sqlite3_value_type(args[4]) == SQLITE_NULL;
+        change.was = change.wasNull ? std::string() : BlobText(args[4]);
+    }
     change.present = sqlite3_value_int(args[3]) != 0;
     change.null = sqlite3_value_type(args[2]) == SQLITE_NULL;
     change.value = change.null ? std::string() : BlobText(args[2]);
@@ -2438,28 +2466,67 @@ DBError UpsertHostedRows(HostConnection& connection, std::span<const std::pair<s
     return {};
 }
 
+/// Runs one statement over rows of bytea columns given as VALUES tuples
+/// (`head` VALUES ... `tail`); kHostChangedMeanwhile unless it touched every row.
+DBError WriteCheckedRows(HostConnection& connection, const char* head, const char* tail,
+                         std::span<const std::vector<const std::string*>> rows) {
+    for (size_t start = 0; start < rows.size(); start += kHostedRowsAStatement) {
+        const size_t count = std::min(kHostedRowsAStatement, rows.size() - start);
+        std::string sql = head;
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        for (size_t i = 0; i < count; ++i) {
+            sql += i ? ",(" : "(";
+            const std::vector<const std::string*>& row = rows[start + i];
+            for (size_t column = 0; column < row.size(); ++column) {
+                sql += (column ? ", $" : "$") + std::to_string(values.size() + 1) + "::bytea";
+                values.push_back(row[column] ? row[column]->data() : nullptr);
+                lengths.push_back(row[column] ? static_cast<int>(row[column]->size()) : 0);
+            }
+            sql += ")";
+        }
+        sql += tail;
+        if (DBError error = connection.Exec(sql.c_str(), values, lengths, true); error.IsError())
+            return error;
+        if (connection.GetAffectedRows() != static_cast<int64_t>(count))
+            return DBError(kHostChangedMeanwhile);
+    }
+    return {};
+}
+
 /// Writes what a commit of the mirror changed to the host: all of it in one
 /// transaction of the server's, or nothing and a roll-back of the commit.
+/// Each node is written only where the host still holds what this client
+/// read of it: a node another client changed meanwhile refuses the commit
+/// (kHostChangedMeanwhile), so that the other client's change is never
+/// overwritten unseen.
 int PushHostedChanges(void* data) {
     auto* link = static_cast<HostedLink*>(data);
     if (link->loading || link->pending.empty()) return 0;
     HostConnection& connection = link->connection;
-    std::vector<std::pair<std::string, const std::string*>> upserts;
-    std::vector<const std::string*> deletes;
+    std::vector<std::vector<const std::string*>> updates, inserts, deletes;
     for (const auto& [key, change] : link->pending) {
-        if (change.present)
-            upserts.emplace_back(key, change.null ? nullptr : &change.value);
-        else
-            deletes.push_back(&key);
+        const std::string* value = change.null ? nullptr : &change.value;
+        const std::string* was = change.wasNull ? nullptr : &change.was;
+        if (change.present && change.wasPresent)
+            updates.push_back({&key, was, value});
+        else if (change.present)
+            inserts.push_back({&key, value});
+        else if (change.wasPresent)
+            deletes.push_back({&key, was});
     }
     DBError error = connection.Exec("BEGIN");
-    for (const std::string* key : deletes) {
-        if (error.IsError()) break;
-        const char* values[] = {key->data()};
-        const int lengths[] = {static_cast<int>(key->size())};
-        error = connection.Exec("DELETE FROM kt WHERE key = $1", values, lengths, true);
-    }
-    if (!error.IsError()) error = UpsertHostedRows(connection, upserts);
+    if (!error.IsError())
+        error = WriteCheckedRows(
+            connection, "DELETE FROM kt USING (VALUES ",
+            ") AS v(key, was) WHERE kt.key = v.key AND kt.value IS NOT DISTINCT FROM v.was", deletes);
+    if (!error.IsError())
+        error = WriteCheckedRows(
+            connection, "UPDATE kt SET value = v.value FROM (VALUES ",
+            ") AS v(key, was, value) WHERE kt.key = v.key AND kt.value IS NOT DISTINCT FROM v.was", updates);
+    if (!error.IsError())
+        error = WriteCheckedRows(connection, "INSERT INTO kt(key, value) VALUES ",
+                                 " ON CONFLICT (key) DO NOTHING", inserts);
     int64_t revision = 0;
     if (!error.IsError())
         error = connection.Exec("UPDATE ovhosted SET value = value + 1 WHERE name = 'revision' RETURNING value");
@@ -2475,6 +2542,8 @@ int PushHostedChanges(void* data) {
     if (error.IsError()) {
         (void)connection.Exec("ROLLBACK");
         link->pushError = error;
+        // What the host holds now is read before the next transaction.
+        if (error.GetError() == kHostChangedMeanwhile) link->stale = true;
         return 1;
     }
     if (revision != link->revision + 1) link->stale = true;
@@ -2538,7 +2607,7 @@ DBError KTFile::OpenHosted(const UniversalPath& path, const HostLogon& logon, co
         error = Execute(("INSERT INTO ktmeta(name, value) VALUES('format', " + std::to_string(kFormatVersion) + ")")
                             .c_str());
     if (!error.IsError()) {
-        const int result = sqlite3_create_function_v2(mStore->db, "kt_changed", 4, SQLITE_UTF8, link.get(),
+        const int result = sqlite3_create_function_v2(mStore->db, "kt_changed", 6, SQLITE_UTF8, link.get(),
                                                       &NoteHostedChange, nullptr, nullptr, nullptr);
         if (result != SQLITE_OK) error = Fail(result);
     }
@@ -2648,12 +2717,32 @@ DBError KTFile::ReadHostNotices(std::vector<HostNotice>& notices) {
     }
     for (const auto& [pid, payload] : received) {
         HostNotice notice;
+        if (payload.starts_with('#')) {
+            // A notice kept by the host, with what the host found of its sender.
+            int64_t id = 0;
+            const auto [end, failure] =
+                std::from_chars(payload.data() + 1, payload.data() + payload.size(), id);
+            // Each is read once: a repeat of an old number is no new notice.
+            if (failure != std::errc() || end != payload.data() + payload.size() || id <= link.lastNotice)
+                continue;
+            const std::string number = std::to_string(id);
+            const char* values[] = {number.c_str()};
+            if (link.connection.Exec("SELECT payload, from_host FROM ovnotices WHERE id = $1::bigint", values)
+                    .IsError() ||
+                link.connection.GetRows() != 1 || !notice.FromPayload(link.connection.GetValue(0, 0)))
+                continue;
+            notice.fromHost = link.connection.GetValue(0, 1) == "t";
+            link.lastNotice = id;
+            notices.push_back(std::move(notice));
+            continue;
+        }
         if (!notice.FromPayload(payload)) continue;
         if (notice.kind == HostNotice::kCommitted) {
             link.stale = true;
             continue;
         }
-        // Any connected role may notify; only the owner's connections speak for the host.
+        // A notice sent straight to the channel: only the owner's connections
+        // speak for the host, asked while the sender is still connected.
         const std::string backend = std::to_string(pid);
         const char* values[] = {backend.c_str()};
         if (!link.connection
@@ -2675,8 +2764,15 @@ DBError KTFile::SendHostNotice(const HostNotice& notice) {
     if (!IsHosted()) return FailWith(DBError::kInvalidRequest);
     HostedLink& link = *mStore->hosted;
     const std::string payload = notice.ToPayload();
-    const char* values[] = {link.channel.c_str(), payload.c_str()};
-    return link.connection.Exec("SELECT pg_notify($1, $2)", values);
+    // Kept by the host, which notes whether the owner's role sent it.
+    const char* kept[] = {payload.c_str()};
+    DBError error = link.connection.Exec("INSERT INTO ovnotices(payload) VALUES ($1)", kept);
+    // A file hosted before the host kept notices: straight to the channel.
+    if (error.IsError() && link.connection.GetState() == "42P01") {
+        const char* values[] = {link.channel.c_str(), payload.c_str()};
+        error = link.connection.Exec("SELECT pg_notify($1, $2)", values);
+    }
+    return error;
 }
 
 DBError KTFile::GetHostGuests(std::vector<std::string>& guests) {

@@ -48,6 +48,15 @@ bool IsAcceptableHostedName(std::string_view name) {
            name.find('/') == std::string_view::npos;
 }
 
+std::string HostApplicationName(std::string_view name) {
+    // Cut to what the server keeps, without control characters.
+    std::string application(name.substr(0, kMaxHostedName));
+    std::replace_if(
+        application.begin(), application.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+    return application;
+}
+
 std::string HostAddress::GetText() const {
     if (port.empty() || (!host.empty() && host.front() == '/')) return host;
     return host + ":" + port;
@@ -133,10 +142,7 @@ DBError HostConnection::Connect(const HostAddress& host, const std::string& data
     add("dbname", database);
     add("user", logon.account);
     add("password", logon.password);
-    // The session's name, cut to what the server keeps and without control characters.
-    std::string application = applicationName.substr(0, kMaxHostedName);
-    std::replace_if(application.begin(), application.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+    const std::string application = HostApplicationName(applicationName);
     add("application_name", application);
     static const std::string kTimeout = "10";
     add("connect_timeout", kTimeout);
@@ -202,6 +208,14 @@ DBError HostConnection::Exec(const char* sql, std::span<const char* const> value
 
 int HostConnection::GetRows() const {
     return mResult ? PQntuples(mResult) : 0;
+}
+
+int64_t HostConnection::GetAffectedRows() const {
+    if (!mResult) return 0;
+    int64_t rows = 0;
+    const std::string_view text = PQcmdTuples(mResult);
+    std::from_chars(text.data(), text.data() + text.size(), rows);
+    return rows;
 }
 
 std::string_view HostConnection::GetValue(int row, int column) const {

@@ -28,6 +28,9 @@ enum : int32_t {
     /// The host would take the password without encryption or without SCRAM
     /// bound to the encrypted connection: it was not sent.
     kHostNotSecure = 8551,
+    /// Another client changed what a commit changes since this client read it:
+    /// the commit is refused so that the other client's change is not lost.
+    kHostChangedMeanwhile = 307,
 };
 
 /// What a role may change in a hosted file, as the host enforces it.
@@ -36,6 +39,10 @@ enum : int {
     kHostMayChangeRecords = 1,
     kHostMayChangeAll = 2,
 };
+
+/// A client's name as a connection's application name: cut to what the
+/// server keeps, control characters made spaces.
+std::string HostApplicationName(std::string_view name);
 
 /// A server that hosts files: a host name or address with a port, or the
 /// folder of the server's Unix socket (a text starting with '/').
@@ -101,6 +108,8 @@ public:
     DBError Exec(const char* sql, std::span<const char* const> values = {}, std::span<const int> lengths = {},
                  bool binary = false, bool binaryResult = false);
     int GetRows() const;
+    /// The rows the last INSERT, UPDATE or DELETE touched.
+    int64_t GetAffectedRows() const;
     /// The value of a row's column; empty for NULL.
     std::string_view GetValue(int row, int column) const;
     bool IsNull(int row, int column) const;

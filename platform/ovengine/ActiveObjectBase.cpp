@@ -27,6 +27,7 @@
 #include "platkit/XScrap.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Quarn {
@@ -668,6 +669,8 @@ DBError ActiveObjectBase::SaveField() {
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
     if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
+    HostedSave hosted;
+    if (DBError error = hosted.Begin(*this, tableKey); error.IsError()) return error;
     DBData value;
     if (!mDirty) {
         // Only values held for other fields of the record: they are written below.
@@ -720,7 +723,17 @@ DBError ActiveObjectBase::SaveField() {
         if (DBError error = mWindow->LookUpFromMatchField(mFieldSpec, value, record, lookedUp); error.IsError())
             return error;
     }
-    if (DBError error = record.Commit(); error.IsError()) return error;
+    DBError committed = record.Commit();
+    if (!committed.IsError()) committed = hosted.Commit();
+    if (committed.IsError()) {
+        // Another client committed the record meanwhile: the file reads the
+        // host again, so that a revert shows that change; the entry keeps
+        // what the user typed, to be saved again or given up.
+        if (committed.GetError() == kHostChangedMeanwhile)
+            if (DBFile* file = mWindow->GetFileUser().GetMainFile(); file && file->GetTransactionDepth() == 0)
+                (void)file->Refresh();
+        return committed;
+    }
     const std::vector<HeldField> written = std::move(mHeldFields);
     mHeldFields.clear();
     if (mDirty) {
@@ -875,11 +888,16 @@ DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const 
     if (ActiveObjectBase* active = window.GetActiveObject();
         !global && active && active->IsEditingRecord(tableKey, cursor.GetRowKey()))
         return active->HoldRecordField(fieldSpec, stored);
+    // Another client editing the record keeps it: the value waits, refused.
+    if (!global)
+        if (DBError error = DBLockMgr::sLockMgr.LockRecord(file, tableKey, cursor.GetRowKey());
+            error.IsError())
+            return error;
     DBRecord record(file, tableKey, cursor.GetRowKey());
-    if (DBError error = record.SetFieldData(fieldSpec.GetFieldKey(), stored, fieldSpec.GetRepetition());
-        error.IsError())
-        return error;
-    if (DBError error = record.Commit(); error.IsError()) return error;
+    DBError error = record.SetFieldData(fieldSpec.GetFieldKey(), stored, fieldSpec.GetRepetition());
+    if (!error.IsError()) error = record.Commit();
+    if (!global) DBLockMgr::sLockMgr.UnlockRecord(file, tableKey, cursor.GetRowKey());
+    if (error.IsError()) return error;
     file.NotifyFieldChange(tableKey, cursor.GetRowKey(), fieldSpec);
     return DBError();
 }
@@ -907,6 +925,70 @@ DBError ActiveObjectBase::GrabWriteAccess() {
     mHoldsRecordLock = true;
     mLockedTable = tableKey;
     mLockedRecord = recordKey;
+    // The change starts from what the host holds now: another client may
+    // have committed the record since the entry read it.
+    if (DBError error = ReloadFromHost(); error.IsError()) {
+        ReleaseRecordLock();
+        return error;
+    }
+    return DBError();
+}
+
+DBError ActiveObjectBase::HostedSave::Begin(ActiveObjectBase& entry, const KTAbstractKey& tableKey) {
+    DBFile* file = entry.mWindow->GetFileUser().GetMainFile();
+    if (!entry.mDirty || !file || !file->IsHosted() || file->GetTransactionDepth() > 0 ||
+        IsInPortalAddRow(entry) || !entry.HasActiveText())
+        return DBError();
+    // The transaction reads what other clients committed, and its commit is
+    // refused when one commits the record before it.
+    if (DBError error = file->BeginTransaction(); error.IsError()) return error;
+    mFile = file;
+    DBData stored;
+    if (DBError error =
+            DBRecord(entry.mWindow->GetFileUser(), tableKey, entry.GetEntryRecordKey())
+                .GetFieldData(entry.mFieldSpec.GetFieldKey(), stored, entry.mFieldSpec.GetRepetition());
+        error.IsError())
+        return error;
+    if (stored.GetAsText() == entry.mData.GetAsText()) return DBError();
+    // Another client changed the value since the entry read it: the user is
+    // told once, and a save again goes over it knowingly.
+    entry.mData = stored;
+    return DBError(kHostChangedMeanwhile);
+}
+
+ActiveObjectBase::HostedSave::~HostedSave() {
+    if (mFile) (void)mFile->AbortTransaction();
+}
+
+DBError ActiveObjectBase::HostedSave::Commit() {
+    DBFile* file = std::exchange(mFile, nullptr);
+    return file ? file->CommitTransaction() : DBError();
+}
+
+DBError ActiveObjectBase::ReloadFromHost() {
+    DBFile* file = mWindow->GetFileUser().GetMainFile();
+    if (!file || !file->IsHosted() || file->GetTransactionDepth() > 0) return DBError();
+    if (DBError error = file->Refresh(); error.IsError()) return error;
+    // Text typed already, or values held for the record, are the user's own;
+    // a find request's criteria are no record's.
+    if (mDirty || !mHeldFields.empty() || !HasActiveText() || mWindow->GetUserMode() != OVWindowModel::kBrowseMode)
+        return DBError();
+    KTSerialKey<9> tableKey;
+    int32_t dataType = 0;
+    if (ResolveField(tableKey, dataType).IsError()) return DBError();
+    DBData stored;
+    if (DBRecord(mWindow->GetFileUser(), tableKey, GetEntryRecordKey())
+            .GetFieldData(mFieldSpec.GetFieldKey(), stored, mFieldSpec.GetRepetition())
+            .IsError() ||
+        stored.GetAsText() == mText)
+        return DBError();
+    // The caret stays where the user put it, as far as the new text reaches.
+    const auto size = static_cast<int32_t>(stored.GetAsText().size());
+    const int32_t start = std::min(mSelStart, size), end = std::min(mSelEnd, size);
+    if (DBError error = LoadField(); error.IsError()) return error;
+    mSelStart = start;
+    mSelEnd = end;
+    OnSelectionChange();
     return DBError();
 }
 

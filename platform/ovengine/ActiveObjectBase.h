@@ -16,6 +16,7 @@ struct ViewEvent;
 namespace Quarn {
 
 class DataEntryValidationHandler;
+class DBFile;
 class DBCursor;
 class DBRecordCursor;
 class FieldLayoutObject;
@@ -127,6 +128,9 @@ public:
     /// be written, kFieldNotModifiable for a field whose values are computed
     /// or that the window's records do not reach.
     virtual DBError GrabWriteAccess();
+    /// In a hosted file: reads what other clients committed, and the entry's
+    /// value again when the user has changed nothing of it yet.
+    DBError ReloadFromHost();
     /// Takes back the last change of the entry's text, or does it again.
     virtual DBError DoUndo();
     // The clipboard is Platkit's (XScrap). A text copy puts the selection as
@@ -458,6 +462,21 @@ private:
     /// The record whose lock the entry took with its first change; let go
     /// when the entry is left.
     bool mHoldsRecordLock{false};
+    /// The save of an entry of a hosted file, in a transaction of its own:
+    /// refused when another client changed the entry's value since the entry
+    /// read it; given up unless committed.
+    class HostedSave {
+    public:
+        HostedSave() = default;
+        ~HostedSave();
+        HostedSave(const HostedSave&) = delete;
+        HostedSave& operator=(const HostedSave&) = delete;
+        DBError Begin(ActiveObjectBase& entry, const KTAbstractKey& tableKey);
+        DBError Commit();
+
+    private:
+        DBFile* mFile{nullptr};
+    };
     KTSerialKey<9> mLockedTable;
     KTSerialKey<9> mLockedRecord;
     void ReleaseRecordLock();

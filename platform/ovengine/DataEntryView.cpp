@@ -228,8 +228,14 @@ KTKey<255> DataEntryView::LayoutDefinitionPath() const {
 DBError DataEntryView::OpenLayoutForEditing() {
     if (!mLayout) return DBError(DBError::kInvalidRequest);
     if (mLayoutClaimed) return DBError();
+    DBFile* file = mFileUser->GetMainFile();
+    const uint64_t before = file ? file->GetModCount() : 0;
     DBError error = mFileUser->ClaimDefinition(LayoutDefinitionPath(), this);
-    if (!error.IsError()) mLayoutClaimed = true;
+    if (error.IsError()) return error;
+    mLayoutClaimed = true;
+    // The claim of a hosted file's layout read what other clients committed:
+    // the change starts from the layout as the last of them left it.
+    if (file && file->IsHosted() && file->GetModCount() != before) error = GotoLayout(mLayoutKey);
     return error;
 }
 

@@ -53,6 +53,12 @@ int FindFreePort() {
 
 } // namespace
 
+std::string PostgresServer::ClientName(const std::string& user) {
+    char machine[256] = {};
+    ::gethostname(machine, sizeof machine - 1);
+    return user + " (" + machine + ")";
+}
+
 std::string PostgresServer::GetTrustedRole() {
     const passwd* entry = ::getpwuid(::geteuid());
     return entry && entry->pw_name ? entry->pw_name : "tester";

@@ -35,6 +35,8 @@ public:
     /// connection without an account name logs on as it.
     static std::string GetTrustedRole();
     static const char* GetPasswordRole() { return "keeper"; }
+    /// What the clients of a hosted file are told of a user of this machine.
+    static std::string ClientName(const std::string& user);
     static const char* GetPassword() { return "s3cret-Keeper"; }
     static const char* GetClearTextRole() { return "plain"; }
     /// The TCP port the server listens on at 127.0.0.1 (and localhost), and

@@ -6,6 +6,9 @@
 #include "app/OVAppSession.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/KTHost.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVWindowModel.h"
+#include "ovengine/WindowForEachFunctor.h"
 #include "platkit/XResource.h"
 #include "testing/Clock.h"
 #include "ui/dialogs/BusyCursor.h"
@@ -60,6 +63,13 @@ std::string HostOf(const Quarn::DBFileUser& fileUser) {
     std::string name;
     return Quarn::SplitHostedPath(fileUser.GetPath(), host, name) ? host.GetText() : std::string();
 }
+
+class ReloadEntries : public Quarn::WindowForEachFunctor {
+public:
+    void operator()(Quarn::OVWindowModel& window) override {
+        if (Quarn::ActiveObjectBase* active = window.GetActiveObject()) (void)active->ReloadFromHost();
+    }
+};
 
 Quarn::unistring Replaced(Quarn::unistring text, std::u16string_view mark, const Quarn::unistring& value) {
     const size_t at = text.find(mark);
@@ -161,9 +171,13 @@ void OVAppSession::CheckHostConnections() {
         if (!file || !file->IsHosted()) continue;
         std::vector<Quarn::HostNotice> notices;
         if (file->ReadHostNotices(notices).IsError()) continue;
-        // Another client's commit: the file reads the host again and its windows show it.
-        if (file->HasHostChanges() && file->GetTransactionDepth() == 0 && !file->Refresh().IsError())
+        // Another client's commit: the file reads the host again and its
+        // windows show it, an entry the user has not changed yet with them.
+        if (file->HasHostChanges() && file->GetTransactionDepth() == 0 && !file->Refresh().IsError()) {
+            ReloadEntries reload;
+            appFile->ForEachWindowDo(reload);
             appFile->InvalidateWindows();
+        }
         for (const Quarn::HostNotice& notice : notices) {
             const Quarn::unistring sender = Quarn::unistring::FromUTF8(notice.sender);
             const Quarn::unistring text = Quarn::unistring::FromUTF8(notice.text);

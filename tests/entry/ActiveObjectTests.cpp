@@ -260,7 +260,8 @@ TEST_F(ActiveObjectTest, Error307DropsTheEditOnlyOnAnExplicitAnswer) {
             const Testing::TranscriptEntry& asked = Testing::ScriptedUser::GetTranscript().back();
             EXPECT_EQ(asked.shown.id, 1011);
             EXPECT_EQ(asked.shown.text.ToUTF8(),
-                      "Revert the record to its last saved state? The changes made to it will be lost.");
+                      "This record was changed by another user while you edited it. Revert it to the saved "
+                      "version? Your changes to it will be lost.");
         }
 
         EXPECT_EQ(Active().IsActive(), c.kept) << c.answer;

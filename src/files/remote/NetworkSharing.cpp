@@ -79,7 +79,7 @@ Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& ho
     Quarn::DBSession& session = fileUser.GetSession();
     const std::vector<std::pair<std::string, int>> rights = HostedRoleRights(*file);
     Quarn::DBError error =
-        file->HostInto(host, name, session.GetHostLogon(host), session.GetSessionName().ToUTF8(), rights);
+        file->HostInto(host, name, session.GetHostLogon(host), session.GetHostClientName(), rights);
     if (!error.IsError()) hostedPath = Quarn::MakeHostedPath(host, name);
     // The host's refusal names the file it already has.
     if (error.GetError() == Quarn::DBError::kFileExists && !error.HasFileName())

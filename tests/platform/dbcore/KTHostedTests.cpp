@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Quarn;
 
@@ -420,10 +424,20 @@ TEST(KTHosted, SessionOpensAHostedDatabaseFile) {
     EXPECT_EQ(session.OpenFileUser(error, again, files[0], nullptr, DBAuthenticationInfo(), 0).GetError(),
               DBError::kInUse);
     EXPECT_EQ(again.get(), opened.get());
-    // The session name reaches the server as the connection's application name.
-    EXPECT_EQ(server.QueryText("postgres", "SELECT count(*) FROM pg_stat_activity WHERE datname = 'Orders' AND "
-                                           "application_name = 'Tester'"),
-              "1");
+    // The session name and the machine's reach the server as the connection's
+    // application name, the system account's name when the session has none;
+    // a new name reaches the connections open.
+    const auto named = [&](const std::string& name) {
+        return server.QueryText("postgres",
+                                "SELECT count(*) FROM pg_stat_activity WHERE datname = 'Orders' AND "
+                                "application_name = '" +
+                                    name + "'");
+    };
+    EXPECT_EQ(named(Testing::PostgresServer::ClientName("Tester")), "1");
+    session.SetSessionName(u"");
+    EXPECT_EQ(named(Testing::PostgresServer::ClientName(Testing::PostgresServer::GetTrustedRole())), "1");
+    session.SetSessionName(u"Tess");
+    EXPECT_EQ(named(Testing::PostgresServer::ClientName("Tess")), "1");
     ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
 }
 
@@ -613,7 +627,7 @@ TEST(KTHosted, RecordLocksBetweenTwoClients) {
     EXPECT_EQ(conflict.GetError(), DBLockMgr::kRecordInUse);
     const DBLockError* detail = DBLockError::Retrieve(conflict);
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->GetConflictNameList(), u"Anna");
+    EXPECT_EQ(detail->GetConflictNameList().ToUTF8(), Testing::PostgresServer::ClientName("Anna"));
     EXPECT_EQ(detail->GetFlag(), 0);
     EXPECT_FALSE(locks.LockRecord(*ben, table, otherRecord).IsError());
     EXPECT_EQ(locks.LockRecord(*anna, table, otherRecord).GetError(), DBLockMgr::kRecordInUse);
@@ -626,4 +640,180 @@ TEST(KTHosted, RecordLocksBetweenTwoClients) {
     EXPECT_FALSE(locks.LockRecord(*anna, table, record).IsError());
     EXPECT_FALSE(locks.LockRecord(*anna, table, otherRecord).IsError());
     ASSERT_FALSE(first.CloseFileUser(error, anna.get()).IsError());
+}
+
+// Two clients change the same node of a hosted file, the second from what it
+// read before the first committed: the second commit is refused, rolled back
+// in its client and reported, and the first one's change stays on the host,
+// however the node was changed (a new value, a node made, a node deleted).
+// Read again, the second client commits its change over the first knowingly.
+TEST(KTHosted, ACommitOverAnotherClientsNewerCommitIsRefused) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
+    KTFile anna;
+    KTFile ben;
+    ASSERT_FALSE(anna.OpenHosted(path, {}, "Anna").IsError());
+    ASSERT_FALSE(ben.OpenHosted(path, {}, "Ben").IsError());
+    const auto onHost = [&](uint32_t serial) {
+        KTFile fresh;
+        EXPECT_FALSE(fresh.OpenHosted(path, {}, "Check").IsError());
+        return ReadText(fresh, serial);
+    };
+    const auto remove = [](KTFile& file, uint32_t serial) {
+        KTPosition root = file.GetRootPosition();
+        return root.Delete(KTSerialKey<5>(serial));
+    };
+    struct Case {
+        const char* what;
+        uint32_t serial;
+        const char* bens;  // nullptr: Ben deletes the node
+        const char* annas; // nullptr: Anna deletes it
+    };
+    const Case cases[] = {
+        {"both change it", 1, "Ben's", "Anna's"},
+        {"both make it", 7, "Ben's new", "Anna's new"},
+        {"Ben deletes it, Anna changes it", 2, nullptr, "Anna's"},
+        {"Ben changes it, Anna deletes it", 1, "Ben's again", nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(anna.BeginTransaction().IsError()) << c.what;
+        const std::string before = ReadText(anna, c.serial);
+        ASSERT_FALSE((c.bens ? PutText(ben, c.serial, c.bens) : remove(ben, c.serial)).IsError()) << c.what;
+        ASSERT_FALSE((c.annas ? PutText(anna, c.serial, c.annas) : remove(anna, c.serial)).IsError())
+            << c.what;
+        // A node of Anna's own beside it goes with her refused commit.
+        ASSERT_FALSE(PutText(anna, 9, c.what).IsError());
+        EXPECT_EQ(anna.CommitTransaction().GetError(), kHostChangedMeanwhile) << c.what;
+        EXPECT_EQ(anna.GetTransactionDepth(), 0);
+        EXPECT_EQ(ReadText(anna, c.serial), before) << c.what;
+        const std::string bens = c.bens ? c.bens : "<none>";
+        EXPECT_EQ(onHost(c.serial), bens) << c.what;
+        EXPECT_NE(onHost(9), c.what) << c.what;
+        ASSERT_FALSE(anna.Refresh().IsError());
+        EXPECT_EQ(ReadText(anna, c.serial), bens) << c.what;
+    }
+    // Read again, Anna's change goes over Ben's; changes of other nodes are both kept.
+    ASSERT_FALSE(PutText(anna, 1, "Anna's after all").IsError());
+    ASSERT_FALSE(PutText(ben, 3, "Ben's three").IsError());
+    ASSERT_FALSE(PutText(anna, 4, "Anna's four").IsError());
+    EXPECT_EQ(onHost(1), "Anna's after all");
+    EXPECT_EQ(onHost(3), "Ben's three");
+    EXPECT_EQ(onHost(4), "Anna's four");
+}
+
+// A close request the owner sent through psql reaches a guest that looks
+// after the owner has gone, as the host's; one another guest sends is not
+// the host's, whatever it claims; a notice number repeated on the channel is
+// not read twice.
+TEST(KTHosted, ACloseRequestOutlivesItsSender) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    const std::string role = Testing::PostgresServer::GetPasswordRole();
+    ASSERT_EQ(server.RunSQL("Shared", "INSERT INTO ovaccess VALUES ('" + role + "', 2)"), 0);
+    const HostLogon guestLogon{role, Testing::PostgresServer::GetPassword()};
+    KTFile guest;
+    ASSERT_FALSE(guest.OpenHosted(MakeHostedPath(HostOf(server), "Shared"), guestLogon, "Guest").IsError());
+    HostConnection other;
+    ASSERT_FALSE(other.Connect(HostOf(server), "Shared", guestLogon, "Other Guest").IsError());
+
+    ASSERT_EQ(
+        server.RunSQL("Shared", "INSERT INTO ovnotices(payload) VALUES (E'64\\tOwner\\t0\\tPlease close')"),
+        0);
+    const char* forged[] = {"64\tOther\t0\tClose it, says the host"};
+    ASSERT_FALSE(other.Exec("INSERT INTO ovnotices(payload, from_host) VALUES ($1, true)", forged).IsError());
+    std::vector<HostNotice> all;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (all.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::vector<HostNotice> read;
+        ASSERT_FALSE(guest.ReadHostNotices(read).IsError());
+        all.insert(all.end(), read.begin(), read.end());
+        if (all.size() < 2) std::this_thread::yield();
+    }
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].kind, HostNotice::kCloseFile);
+    EXPECT_EQ(all[0].sender, "Owner");
+    EXPECT_EQ(all[0].text, "Please close");
+    EXPECT_TRUE(all[0].fromHost);
+    EXPECT_EQ(all[1].sender, "Other");
+    EXPECT_FALSE(all[1].fromHost);
+    // The owner's request sent again by another guest, then a commit's notice behind it.
+    const std::string first = server.QueryText("Shared", "SELECT min(id) FROM ovnotices");
+    const std::string replay = "#" + first;
+    const char* values[] = {"Shared", replay.c_str()};
+    ASSERT_FALSE(other.Exec("SELECT pg_notify($1, $2)", values).IsError());
+    KTFile owner;
+    ASSERT_FALSE(owner.OpenHosted(MakeHostedPath(HostOf(server), "Shared"), {}, "Owner").IsError());
+    ASSERT_FALSE(PutText(owner, 1, "owner's").IsError());
+    std::vector<HostNotice> read;
+    while (!guest.HasHostChanges() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(guest.ReadHostNotices(read).IsError());
+        EXPECT_TRUE(read.empty());
+    }
+    EXPECT_TRUE(guest.HasHostChanges());
+}
+
+// A client process killed between taking a record's lock and committing its
+// change: the host lets go of the lock once the process has gone, the
+// change it had not committed never reaches the host, and what was
+// committed before stays.
+TEST(KTHosted, AKilledClientLeavesNoLockAndLosesNothingCommitted) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    ASSERT_FALSE(HostSample(server, "Shared").IsError());
+    const UniversalPath path = MakeHostedPath(HostOf(server), "Shared");
+    const KTSerialKey<9> table(130);
+    const KTSerialKey<9> record(7);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The client: its lock taken, its change written but not committed.
+        DBSession session;
+        session.SetSessionName(u"Doomed");
+        RefCountedObjPtr<DBFileUser> fileUser;
+        DBError error;
+        char answer = 'n';
+        if (!session.OpenFileUser(error, fileUser, path, nullptr, DBAuthenticationInfo(), 0).IsError() &&
+            !DBLockMgr::sLockMgr.LockRecord(*fileUser, table, record).IsError() &&
+            !fileUser->GetMainFile()->BeginTransaction().IsError() &&
+            !PutText(*fileUser->GetMainFile(), 1, "never committed").IsError())
+            answer = 'y';
+        (void)!write(ready[1], &answer, 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char answer = 'n';
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    DBSession session;
+    session.SetSessionName(u"Survivor");
+    RefCountedObjPtr<DBFileUser> fileUser;
+    DBError error;
+    ASSERT_FALSE(session.OpenFileUser(error, fileUser, path, nullptr, DBAuthenticationInfo(), 0).IsError());
+    const DBError held = DBLockMgr::sLockMgr.LockRecord(*fileUser, table, record);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(answer, 'y');
+    EXPECT_EQ(held.GetError(), DBLockMgr::kRecordInUse);
+    ASSERT_NE(DBLockError::Retrieve(held), nullptr);
+    EXPECT_TRUE(DBLockError::Retrieve(held)->GetConflictNameList().ToUTF8().starts_with("Doomed"));
+
+    // The server ends the dead client's session as soon as its socket closes.
+    DBError taken = held;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (taken.IsError() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        taken = DBLockMgr::sLockMgr.LockRecord(*fileUser, table, record);
+    }
+    EXPECT_FALSE(taken.IsError());
+    ASSERT_FALSE(fileUser->GetMainFile()->Refresh().IsError());
+    EXPECT_EQ(ReadText(*fileUser->GetMainFile(), 1), "one");
+    EXPECT_EQ(ReadText(*fileUser->GetMainFile(), 2), "two");
+    ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
 }

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 namespace {
 
 using namespace OVTest;
@@ -126,27 +129,42 @@ UniversalPath HostContacts(const Testing::PostgresServer& server, const Testing:
     return MakeHostedPath(host, "Contacts");
 }
 
-} // namespace
+/// A server of the test's own hosting the contacts, open as Anna and as Ben.
+class HostedRecordLocks : public testing::Test {
+protected:
+    /// Skips the test without a server; with `home`, the contacts get the Home lookup.
+    void Start(KTSerialKey<9>* home = nullptr) {
+        if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+        hosted = HostContacts(server, folder, keys, home);
+        ASSERT_FALSE(HasFailure());
+        anna.Open(u"Anna", hosted, keys);
+        ben.Open(u"Ben", hosted, keys);
+    }
+    void TearDown() override {
+        ben.Close();
+        anna.Close();
+    }
 
-TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
     Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
     Testing::TemporaryFolder folder;
     ContactsFile keys;
-    const UniversalPath hosted = HostContacts(server, folder, keys);
-    ASSERT_FALSE(testing::Test::HasFailure());
+    UniversalPath hosted;
     HostedUser anna;
     HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+};
+
+} // namespace
+
+TEST_F(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
 
     ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
     const DBError refused = ben.window->GetActiveObject()->SetText(u"Porto");
     EXPECT_EQ(refused.GetError(), DBLockMgr::kRecordInUse);
     const DBLockError* holder = DBLockError::Retrieve(refused);
     ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(holder->GetConflictNameList(), u"Anna");
+    EXPECT_EQ(holder->GetConflictNameList().ToUTF8(), Testing::PostgresServer::ClientName("Anna"));
     EXPECT_FALSE(ben.window->GetActiveObject()->IsDirty());
 
     // Anna leaves the field, saving: the record is Ben's to change now, and
@@ -157,26 +175,16 @@ TEST(HostedRecordLocks, TheSecondEditorOfARecordIsToldWhoHoldsIt) {
     const DBError again = anna.window->GetActiveObject()->SetText(u"Faro");
     EXPECT_EQ(again.GetError(), DBLockMgr::kRecordInUse);
     ASSERT_NE(DBLockError::Retrieve(again), nullptr);
-    EXPECT_EQ(DBLockError::Retrieve(again)->GetConflictNameList(), u"Ben");
-    ben.Close();
-    anna.Close();
+    EXPECT_EQ(DBLockError::Retrieve(again)->GetConflictNameList().ToUTF8(),
+              Testing::PostgresServer::ClientName("Ben"));
 }
 
 // A replace over the found set while another client edits one of its
 // records: that record is passed over and counted, the others are written
 // under their locks, which the replace lets go of when it is done.
-TEST(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
-    Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
-    Testing::TemporaryFolder folder;
-    ContactsFile keys;
-    const UniversalPath hosted = HostContacts(server, folder, keys);
-    ASSERT_FALSE(testing::Test::HasFailure());
-    HostedUser anna;
-    HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+TEST_F(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
 
     ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
     ASSERT_FALSE(ben.window->SelectRow(2).IsError());
@@ -202,26 +210,15 @@ TEST(HostedRecordLocks, AReplacePassesOverARecordAnotherClientEdits) {
     ASSERT_FALSE(anna.window->GotoObject(anna.cityObject).IsError());
     EXPECT_FALSE(anna.window->GetActiveObject()->SetText(u"Faro").IsError());
     ASSERT_FALSE(anna.window->GetActiveObject()->Exit(true).IsError());
-    ben.Close();
-    anna.Close();
 }
 
 // A relookup over the found set while another client edits one of its
 // records: that record is passed over and counted, the others take their
 // looked-up values.
-TEST(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
-    Testing::PostgresServer server;
-    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
-    Testing::TemporaryFolder folder;
-    ContactsFile keys;
+TEST_F(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
     KTSerialKey<9> home;
-    const UniversalPath hosted = HostContacts(server, folder, keys, &home);
-    ASSERT_FALSE(testing::Test::HasFailure());
-    HostedUser anna;
-    HostedUser ben;
-    anna.Open(u"Anna", hosted, keys);
-    ben.Open(u"Ben", hosted, keys);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(Start(&home));
+    if (IsSkipped()) return;
 
     ASSERT_FALSE(anna.window->GetActiveObject()->SetText(u"Lisbon").IsError());
     ASSERT_FALSE(ben.window->SelectRow(2).IsError());
@@ -237,6 +234,87 @@ TEST(HostedRecordLocks, ARelookupPassesOverARecordAnotherClientEdits) {
     ASSERT_FALSE(anna.fileUser->GetMainFile()->Refresh().IsError());
     EXPECT_EQ(anna.Values(keys, home), (std::vector<unistring>{u"", u"Bruno", u"Chiara"}));
     EXPECT_EQ(anna.Cities(keys)[0], u"Lisbon");
-    ben.Close();
-    anna.Close();
+}
+
+// Two users of one hosted file lose no edit of each other's.
+// Anna has clicked into a field, Ben changes the record and commits: Anna's
+// first keystroke starts from Ben's text. While Anna edits, a client that
+// takes no lock commits the record: Anna's save is refused with the
+// record-changed error, her typed text kept, the other's value on the host;
+// saved again, knowingly, hers goes in. Once Anna lets go, Ben, who was
+// refused, reads her commit from its notice and his entry shows it.
+TEST_F(HostedRecordLocks, TwoUsersOfOneRecordLoseNoEdit) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
+    HostedUser carl;
+    ASSERT_NO_FATAL_FAILURE(carl.Open(u"Carl", hosted, keys));
+    ActiveObjectBase& annas = *anna.window->GetActiveObject();
+    ActiveObjectBase& bens = *ben.window->GetActiveObject();
+    ASSERT_FALSE(annas.SetText(u"Berlin").IsError());
+    ASSERT_FALSE(annas.Exit(true).IsError());
+    ASSERT_FALSE(anna.window->GotoObject(anna.cityObject).IsError());
+    ASSERT_FALSE(annas.DoSetSelection(6, 6).IsError());
+
+    ASSERT_FALSE(ben.fileUser->GetMainFile()->Refresh().IsError());
+    ASSERT_FALSE(ben.window->GotoObject(ben.cityObject).IsError());
+    ASSERT_FALSE(bens.SetText(u"Porto").IsError());
+    ASSERT_FALSE(bens.Exit(true).IsError());
+    ASSERT_FALSE(annas.InsertData(u"!").IsError());
+    EXPECT_EQ(annas.GetTextObj(), u"Porto!");
+
+    // Carl's client writes the record without asking for its lock.
+    {
+        DBRecord record(*carl.fileUser, keys.table, keys.records[0]);
+        DBData value;
+        ASSERT_FALSE(value.SetAsText(u"Faro").IsError());
+        ASSERT_FALSE(record.SetFieldData(keys.city, value).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+    }
+    EXPECT_EQ(annas.Exit(true).GetError(), kHostChangedMeanwhile);
+    EXPECT_TRUE(annas.IsDirty());
+    EXPECT_EQ(annas.GetTextObj(), u"Porto!");
+    ASSERT_FALSE(carl.fileUser->GetMainFile()->Refresh().IsError());
+    EXPECT_EQ(carl.Cities(keys)[0], u"Faro");
+    // Ben meets Anna's lock meanwhile.
+    ASSERT_FALSE(ben.window->GotoObject(ben.cityObject).IsError());
+    EXPECT_EQ(bens.SetText(u"Braga").GetError(), DBLockMgr::kRecordInUse);
+
+    ASSERT_FALSE(annas.Exit(true).IsError());
+    ASSERT_FALSE(carl.fileUser->GetMainFile()->Refresh().IsError());
+    EXPECT_EQ(carl.Cities(keys)[0], u"Porto!");
+    // Ben's client hears of Anna's commit; his entry, unchanged, shows it.
+    std::vector<HostNotice> notices;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ben.fileUser->GetMainFile()->HasHostChanges() && std::chrono::steady_clock::now() < deadline)
+        ASSERT_FALSE(ben.fileUser->GetMainFile()->ReadHostNotices(notices).IsError());
+    ASSERT_FALSE(bens.ReloadFromHost().IsError());
+    EXPECT_EQ(bens.GetTextObj(), u"Porto!");
+    EXPECT_EQ(ben.Cities(keys)[0], u"Porto!");
+    EXPECT_FALSE(bens.SetText(u"Braga").IsError());
+    ASSERT_FALSE(bens.Exit(true).IsError());
+    carl.Close();
+}
+
+// A layout one client has open for change is not another's to change: the
+// second is told who has it, and has it once the first has let go, as that
+// one left it.
+TEST_F(HostedRecordLocks, ALayoutIsChangedByOneClientAtATime) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (IsSkipped()) return;
+    ASSERT_FALSE(anna.window->SetUserMode(OVWindowModel::kLayoutMode, true, false).IsError());
+    ASSERT_FALSE(ben.window->SetUserMode(OVWindowModel::kLayoutMode, true, false).IsError());
+    ASSERT_FALSE(anna.window->OpenLayoutForEditing().IsError());
+    const DBError refused = ben.window->OpenLayoutForEditing();
+    EXPECT_EQ(refused.GetError(), DBError::kDefinitionInUse);
+    ASSERT_NE(DBLockError::Retrieve(refused), nullptr);
+    EXPECT_EQ(DBLockError::Retrieve(refused)->GetConflictNameList().ToUTF8(),
+              Testing::PostgresServer::ClientName("Anna"));
+    EXPECT_FALSE(ben.window->IsLayoutOpenForEditing());
+
+    anna.window->GetLayout()->SetColumns(3, 200);
+    ASSERT_FALSE(anna.window->GetLayout()->Commit().IsError());
+    ASSERT_FALSE(anna.window->SetUserMode(OVWindowModel::kBrowseMode, true, false).IsError());
+    ASSERT_FALSE(ben.window->OpenLayoutForEditing().IsError());
+    EXPECT_EQ(ben.window->GetLayout()->GetColumnCount(), 3);
+    EXPECT_EQ(anna.window->OpenLayoutForEditing().GetError(), DBError::kDefinitionInUse);
 }
