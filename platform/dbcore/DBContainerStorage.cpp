@@ -49,10 +49,6 @@ fs::path Resolved(const fs::path& root, const fs::path& path) {
     return error ? fs::path() : resolved;
 }
 
-unistring FromPath(const fs::path& path) {
-    return unistring::FromUTF8(path.generic_string());
-}
-
 /// The extension a file of the stream type usually has.
 const char* ExtensionOf(QuadChar type) {
     if (type == QuadChar::kType_JPEG) return ".jpg";

@@ -203,6 +203,7 @@ TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions)
     EXPECT_TRUE(serial.HasAnyOfOptions(DBField::kOptionSerialOnCreate));
     EXPECT_EQ(serial.GetNextSerialValue(), u"555-0153");
     ASSERT_TRUE(Picture("auto-enter.png"));
+}
 
 // samples/runs/validation.txt: a maximum length the user overrides after
 // editing on, and a not-empty rule without overriding whose own message
