@@ -447,7 +447,7 @@ constexpr std::array kErrorAlerts = std::to_array<ErrorAlertEntry>({
     {8404, R::kMessage, 129, 966, 10000, 0, 0},
     {8498, R::kMessage, 329, 1180, 10001, 0, 0},
     {8499, R::kMessage, 329, 1181, 10001, 0, 0},
-    {8550, R::kMessage, 129, 1211, 10000, 0, 0},
+    {8550, R::kMessage, 129, 1212, 10000, 0, 0},
     {8551, R::kMessage, 129, 1214, 10000, 0, 0},
     {9002, R::kMessage, 129, 1402, 10000, 0, 0},
     {9141, R::kMessage, 129, 1405, 10000, 0, 0},
