@@ -439,7 +439,7 @@ public:
     PageSource& operator=(const PageSource&) = delete;
     ~PageSource() {
         if (mFile >= 0) ::close(mFile);
-        if (mLog >= 0) ::close(mLog);
+        if (mWalFile >= 0) ::close(mWalFile);
     }
 
     /// False when the file cannot be opened or is made of no pages.
@@ -449,8 +449,8 @@ public:
         mFile = ::open(location.c_str(), O_RDONLY | O_CLOEXEC);
         if (mFile < 0 || ::fstat(mFile, &info) != 0 || !S_ISREG(info.st_mode)) return false;
         struct stat logInfo {};
-        mLog = ::open((location + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
-        if (mLog >= 0 && (::fstat(mLog, &logInfo) != 0 || !S_ISREG(logInfo.st_mode))) logInfo.st_size = 0;
+        mWalFile = ::open((location + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (mWalFile >= 0 && (::fstat(mWalFile, &logInfo) != 0 || !S_ISREG(logInfo.st_mode))) logInfo.st_size = 0;
         const auto reader = [](int descriptor) {
             return [descriptor](uint64_t offset, size_t length, uint8_t* into) {
                 while (length > 0) {
@@ -464,7 +464,7 @@ public:
             };
         };
         mScan.emplace(reader(mFile), static_cast<uint64_t>(info.st_size),
-                      mLog >= 0 ? DBPageScan::ReadAt(reader(mLog)) : DBPageScan::ReadAt(),
+                      mWalFile >= 0 ? DBPageScan::ReadAt(reader(mWalFile)) : DBPageScan::ReadAt(),
                       static_cast<uint64_t>(logInfo.st_size));
         return mScan->HasPages();
     }
@@ -484,7 +484,7 @@ public:
 
 private:
     int mFile{-1};
-    int mLog{-1};
+    int mWalFile{-1};
     std::optional<DBPageScan> mScan;
 };
 

@@ -143,7 +143,7 @@ DBPageScan::DBPageScan(ReadAt file, uint64_t size, ReadAt log, uint64_t logSize)
     if (mPageCount == 0)
         mPageCount = static_cast<uint32_t>(std::min<uint64_t>(mSize / mPageSize, kMostPages));
     mFree.assign(mPageCount + 1, false);
-    if (headed && mLogged.find(1) == mLogged.end()) ListFreePages(header);
+    if (headed && mWalPages.find(1) == mWalPages.end()) ListFreePages(header);
 }
 
 void DBPageScan::ReadLog(const ReadAt& log, uint64_t logSize) {
@@ -188,15 +188,15 @@ void DBPageScan::ReadLog(const ReadAt& log, uint64_t logSize) {
     for (const auto& entry : committed)
         held = std::max<uint64_t>(held, entry.first);
     mPageCount = static_cast<uint32_t>(std::min<uint64_t>({committedCount, held, kMostPages}));
-    mLog = log;
-    mLogged = std::move(committed);
+    mReadWal = log;
+    mWalPages = std::move(committed);
 }
 
 bool DBPageScan::ReadPage(uint32_t number, std::vector<uint8_t>& into) const {
     if (number == 0 || number > mPageCount) return false;
     into.resize(mPageSize);
-    if (const auto logged = mLogged.find(number); logged != mLogged.end())
-        return mLog(logged->second, mPageSize, into.data());
+    if (const auto logged = mWalPages.find(number); logged != mWalPages.end())
+        return mReadWal(logged->second, mPageSize, into.data());
     const uint64_t at = uint64_t{number - 1} * mPageSize;
     return at + mPageSize <= mSize && mFile(at, mPageSize, into.data());
 }
@@ -242,7 +242,7 @@ bool DBPageScan::ReadPayload(const std::vector<uint8_t>& page, size_t at, std::v
     uint64_t size = 0;
     if (!GetVarint(page.data(), at, mUsable, size)) return false;
     // A record cannot be larger than the pages that hold it.
-    if (size > (mSize / mPageSize + mLogged.size()) * mUsable) return false;
+    if (size > (mSize / mPageSize + mWalPages.size()) * mUsable) return false;
     // How much of an index cell's payload lies on its own page.
     const uint64_t most = (uint64_t{mUsable} - 12) * 64 / 255 - 23;
     const uint64_t least = (uint64_t{mUsable} - 12) * 32 / 255 - 23;

@@ -78,8 +78,8 @@ private:
     uint32_t mPageCount{0};
     std::vector<bool> mFree;
     /// The log's last committed copy of each page: its offset in the log.
-    ReadAt mLog;
-    std::unordered_map<uint32_t, uint64_t> mLogged;
+    ReadAt mReadWal;
+    std::unordered_map<uint32_t, uint64_t> mWalPages;
     PageScanCounts mCounts;
 };
 

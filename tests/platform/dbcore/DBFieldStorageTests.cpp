@@ -145,11 +145,11 @@ protected:
     std::vector<unistring> SortedNames() {
         RefCountedObjPtr<DBRowSet> rows;
         EXPECT_FALSE(user->FindAll(alias, rows).IsError());
-        DBSortSpec spec;
+        DBSortSpec order;
         DBSortSpec::Entry entry;
         entry.field = DBFieldSpec(alias, name);
-        spec.AddEntry(entry);
-        EXPECT_FALSE(user->SortRecords(*rows, spec).IsError());
+        order.AddEntry(entry);
+        EXPECT_FALSE(user->SortRecords(*rows, order).IsError());
         return NamesOf(*rows);
     }
 
