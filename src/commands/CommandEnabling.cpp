@@ -13,7 +13,7 @@
 #include "commands/EditCommands.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/KTKeyConstants.h"

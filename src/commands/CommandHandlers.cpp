@@ -19,7 +19,7 @@
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTTransaction.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/SpellCommands.h"

@@ -1,6 +1,6 @@
 #include "docwindow/DSFileUser.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"

@@ -1,7 +1,7 @@
 #include "docwindow/DSScriptRuntimeBase.h"
 
 #include "dbcore/DBData.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/ScriptObjectSteps.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/ScriptStep.h"

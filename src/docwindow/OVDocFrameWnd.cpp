@@ -10,7 +10,7 @@
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/CardWindowCloseButtonView.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/FadeAnimationWnd.h"

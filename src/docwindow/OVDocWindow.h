@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
 #include "win/WinGdi.h"
 #include "win/WinUser.h"

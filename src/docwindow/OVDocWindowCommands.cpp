@@ -6,7 +6,7 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/DocWindowOperations.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/SelectionViewManager.h"

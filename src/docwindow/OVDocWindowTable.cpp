@@ -5,7 +5,7 @@
 #include "entry/ActiveObjectView.h"
 #include "entry/ClickRouting.h"
 #include "entry/DocWindowKeys.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/ViewTargetDescriptor.h"
 #include "scripting/ScriptRuntime.h"
 

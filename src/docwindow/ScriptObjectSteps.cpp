@@ -1,7 +1,7 @@
 #include "docwindow/ScriptObjectSteps.h"
 
 #include "dbcore/DBPrivilegesCatalog.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"

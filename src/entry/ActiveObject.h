@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basekit/RefCountedObj.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "entry/PopupWindow.h"
 #include "win/WinUser.h"
 

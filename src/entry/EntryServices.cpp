@@ -1,7 +1,7 @@
 #include "entry/EntryServices.h"
 
 #include "app/WindowList.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "entry/SpellOptions.h"
 #include "ovengine/OVWindowModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "dbcore/DBError.h"
 #include "dbcore/DBResource.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/TextRulerState.h"
 #include "ovengine/CommandManager.h"

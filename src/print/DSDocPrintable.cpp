@@ -3,7 +3,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTPosition.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutView.h"
 #include "ovengine/LayoutPart.h"

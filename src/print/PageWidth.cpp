@@ -1,7 +1,7 @@
 #include "print/PageWidth.h"
 
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "print/PartMeasurer.h"

@@ -1,7 +1,7 @@
 #include "print/PrintedPartViews.h"
 
 #include "dbcore/DBCursor.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutView.h"

@@ -18,7 +18,7 @@
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"

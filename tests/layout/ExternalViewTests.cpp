@@ -9,7 +9,7 @@
 #include "layout/render/LayoutViewController.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/OVFileUser.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "entry/ContextMenuHooks.h"
 #include "layout/objects/ChartSeries.h"
 #include "layout/objects/ExternalChildView.h"

@@ -4,7 +4,7 @@
 // popover whose button's view goes.
 #include "ObjectViewFixture.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/PopoverImageCacheEntryDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"

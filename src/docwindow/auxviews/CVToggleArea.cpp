@@ -4,7 +4,7 @@
 #include "ovengine/OVFileUser.h"
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/controllers/ToggleViewController.h"
 #include "ovengine/DataEntryView.h"
 #include "platkit/XResource.h"

@@ -3,7 +3,7 @@
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/auxviews/UnitTileViewController.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/TextView.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/UIAutomation.h"

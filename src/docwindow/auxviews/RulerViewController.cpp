@@ -7,7 +7,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/TextRulerState.h"
 #include "ovengine/ActiveObjectBase.h"

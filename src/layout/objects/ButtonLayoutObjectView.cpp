@@ -2,7 +2,7 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "ovengine/StyleStateSet.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ProActiveObjectHandler.h"

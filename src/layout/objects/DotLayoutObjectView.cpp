@@ -1,6 +1,6 @@
 #include "layout/objects/DotLayoutObjectView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/DotPanelLayoutObjectView.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"

@@ -1,6 +1,6 @@
 #include "layout/objects/DotPanelLayoutObjectView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/DotLayoutObjectView.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"

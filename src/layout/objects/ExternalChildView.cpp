@@ -2,7 +2,7 @@
 
 #include "dbcore/DBData.h"
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ExternalLayoutObjectView.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "viewkit/IGraphics.h"

@@ -2,7 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ExternalChildView.h"
 #include "layout/objects/LayoutObjectAutomation.h"
 #include "layout/objects/LayoutObjectViewFactory.h"

@@ -1,7 +1,7 @@
 #include "layout/objects/FieldTextView.h"
 
 #include "dbcore/DBFieldCatalog.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/IPlatformControlViewFactory.h"

@@ -1,6 +1,6 @@
 #include "layout/objects/GroupLayoutObjectView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layoutmode/views/LayoutBadgeSet.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"

@@ -2,7 +2,7 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"

@@ -1,6 +1,6 @@
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/LayoutObjectView.h"

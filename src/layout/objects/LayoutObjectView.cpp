@@ -2,7 +2,7 @@
 
 #include "viewkit/IOwningView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"

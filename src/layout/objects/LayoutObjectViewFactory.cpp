@@ -3,7 +3,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/DotLayoutObjectView.h"

@@ -1,6 +1,6 @@
 #include "layout/objects/OVControlViewFactory.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/TextView.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/Viewkit.h"

@@ -4,7 +4,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"

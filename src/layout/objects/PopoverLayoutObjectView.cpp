@@ -1,7 +1,7 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 
-#include "docwindow/DSActiveObjectBase.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSActiveObjectBase.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/PopoverImageCacheEntryDelegate.h"
 #include "layout/objects/PopoverPlacement.h"

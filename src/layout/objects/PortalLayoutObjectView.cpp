@@ -8,7 +8,7 @@
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"

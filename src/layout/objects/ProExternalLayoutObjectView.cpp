@@ -1,6 +1,6 @@
 #include "layout/objects/ProExternalLayoutObjectView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ExternalChildView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"

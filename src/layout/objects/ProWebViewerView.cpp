@@ -3,7 +3,7 @@
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ExternalLayoutObjectView.h"

@@ -1,7 +1,7 @@
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 
 #include "dbcore/DBCursor.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "dbcore/DBResource.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/LayoutObjectAutomation.h"

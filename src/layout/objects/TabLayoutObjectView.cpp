@@ -1,7 +1,7 @@
 #include "layout/objects/TabLayoutObjectView.h"
 
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"

@@ -1,8 +1,8 @@
 #include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 
-#include "docwindow/DSActiveObjectBase.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSActiveObjectBase.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"

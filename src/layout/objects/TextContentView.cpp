@@ -2,7 +2,7 @@
 #include "layout/objects/FieldMenuRequest.h"
 
 #include "app/WindowList.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"

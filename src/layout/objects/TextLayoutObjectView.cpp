@@ -1,6 +1,6 @@
 #include "layout/objects/TextLayoutObjectView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/TextView.h"

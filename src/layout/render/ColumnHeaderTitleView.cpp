@@ -1,7 +1,7 @@
 #include "layout/render/ColumnHeaderTitleView.h"
 
-#include "docwindow/DSActiveObjectBase.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSActiveObjectBase.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/BoxRendererCache.h"

@@ -2,8 +2,8 @@
 
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
-#include "docwindow/DSActiveObjectBase.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSActiveObjectBase.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "ovengine/LayoutObject.h"
 #include "layout/render/BoxRendererCache.h"

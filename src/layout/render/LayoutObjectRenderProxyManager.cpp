@@ -1,7 +1,7 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 
 #include "dbcore/DBCursor.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/render/BoxRendererCache.h"

@@ -1,6 +1,6 @@
 #include "layout/render/LayoutView.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/LayoutBackgroundView.h"

@@ -1,6 +1,6 @@
 #include "layout/render/LayoutViewBuilder.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/GroupLayoutObjectView.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"

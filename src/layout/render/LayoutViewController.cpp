@@ -1,6 +1,6 @@
 #include "layout/render/LayoutViewController.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/MultiRowViewBuilder.h"

@@ -2,7 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"

@@ -8,7 +8,7 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "ui/dialogs/LayoutUnits.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"

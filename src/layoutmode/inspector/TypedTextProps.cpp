@@ -8,7 +8,7 @@
 
 #include "basekit/TextStyles.h"
 #include "dbcore/DBFontManager.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XText.h"
 

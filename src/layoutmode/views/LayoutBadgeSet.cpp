@@ -1,7 +1,7 @@
 #include "layoutmode/views/LayoutBadgeSet.h"
 
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/GroupLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"

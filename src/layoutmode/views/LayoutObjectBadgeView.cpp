@@ -1,7 +1,7 @@
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 
 #include "basekit/ResourceModule.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"

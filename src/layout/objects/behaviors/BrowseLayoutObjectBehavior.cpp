@@ -1,6 +1,6 @@
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"

@@ -1,6 +1,6 @@
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/OVLayout.h"
 
 #include "layout/objects/ILayoutObjectViewDelegate.h"

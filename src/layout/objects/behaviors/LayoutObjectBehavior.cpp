@@ -2,8 +2,8 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
-#include "docwindow/DSActiveObjectBase.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSActiveObjectBase.h"
+#include "layout/window/DSDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"

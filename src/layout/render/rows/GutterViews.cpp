@@ -1,7 +1,7 @@
 #include "layout/render/rows/GutterViews.h"
 
 #include "dbcore/DBResource.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "docwindow/auxviews/AuxRulerViewController.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"

@@ -4,7 +4,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"

@@ -1,7 +1,7 @@
 #include "layout/render/rows/PartsView.h"
 
 #include "dbcore/DBCursor.h"
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"

@@ -2,7 +2,7 @@
 
 #include "constants/TableViewFlags.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/TableLayoutBuilder.h"

@@ -1,6 +1,6 @@
 #include "layout/render/scrollbars/ScrollBar.h"
 
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"

@@ -10,7 +10,7 @@
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/ModifyTableViewDialog.h"

@@ -9,7 +9,7 @@
 #include "dbcore/DBSchema.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"

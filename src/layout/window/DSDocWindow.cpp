@@ -1,4 +1,4 @@
-#include "docwindow/DSDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/TableLayoutBuilder.h"
 
 #include "dbcore/DBCursor.h"

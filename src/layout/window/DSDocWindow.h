@@ -3,7 +3,7 @@
 #include "basekit/Coord.h"
 #include "constants/TableViewColumns.h"
 #include "ovengine/SelectedFieldList.h"
-#include "docwindow/DSActiveObjectBase.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
 
