@@ -6,6 +6,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/HCacheMgr.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
@@ -328,6 +329,9 @@ int32_t DBSession::ConfirmAction(const DBError&) {
     return 1;
 }
 
-void DBSession::OnIdle(bool) {}
+void DBSession::OnIdle(bool) {
+    // Idle time is when the engine's cache saves what waits in the files' logs.
+    HCacheMgr::theHCacheMgr()->OnIdle();
+}
 
 } // namespace Quarn

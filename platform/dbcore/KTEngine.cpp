@@ -1,11 +1,25 @@
 #include "dbcore/KTEngine.h"
 
+#include "dbcore/HCacheMgr.h"
+
 namespace Quarn {
 
 namespace {
 unistring sDefaultExtension;
 bool sClientOnlySharing = false;
 } // namespace
+
+KTEngine::KTEngine(uint32_t cacheSize) {
+    SetCacheSize(cacheSize);
+}
+
+uint32_t KTEngine::GetCacheSize() const {
+    return HCacheMgr::theHCacheMgr()->GetCacheSize();
+}
+
+void KTEngine::SetCacheSize(uint32_t size) {
+    HCacheMgr::theHCacheMgr()->SetCacheSize(size);
+}
 
 void KTEngine::SetDefaultExtension(const unistring& extension) {
     sDefaultExtension = extension;

@@ -16,13 +16,15 @@ public:
     /// The started engine; none before DbcoreController::Start.
     inline static KTEngine* sEngine = nullptr;
 
-    explicit KTEngine(uint32_t cacheSize) : mCacheSize(cacheSize) {}
+    /// The cache size, in kilobytes, goes to the engine's cache (HCacheMgr).
+    explicit KTEngine(uint32_t cacheSize);
     KTEngine(const KTEngine&) = delete;
     KTEngine& operator=(const KTEngine&) = delete;
 
-    uint32_t GetCacheSize() const { return mCacheSize; }
-    /// The cache size from now on (the Preferences sheet changes it while the program runs).
-    void SetCacheSize(uint32_t size) { mCacheSize = size; }
+    uint32_t GetCacheSize() const;
+    /// The cache size from now on, for the files open and those opened later
+    /// (the Preferences sheet changes it while the program runs).
+    void SetCacheSize(uint32_t size);
 
     // Settings of the process that hold before and after the engine exists;
     // callers reach them through the class or through sEngine alike.
@@ -44,7 +46,6 @@ public:
     RCNetworkStack& Network() { return mNetwork; }
 
 private:
-    uint32_t mCacheSize;
     RCNetworkStack mNetwork;
 };
 

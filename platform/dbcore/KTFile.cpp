@@ -2,10 +2,12 @@
 
 #include "basekit/Task.h"
 #include "dbcore/BlobProxy.h"
+#include "dbcore/HCacheMgr.h"
 #include "dbcore/KTHost.h"
 
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "testing/Clock.h"
 #include <libpq-fe.h>
 
 #include <sqlite3.h>
@@ -828,6 +830,26 @@ struct KTFile::Store {
         stagedFailure = SQLITE_OK;
     }
 
+    // Commits still in the write-ahead log, not yet saved into the file
+    // itself: when the oldest of them was made (0: none), and how many pages
+    // of log are saved at once, whatever the engine's delay (0: no limit).
+    int64_t unsavedSince{0};
+    int logLimit{0};
+
+    /// SQLite's call after each commit to the log, with the log's length in pages.
+    static int OnLogCommit(void* self, sqlite3* db, const char* name, int pages) {
+        auto& store = *static_cast<Store*>(self);
+        if (store.unsavedSince == 0) store.unsavedSince = std::max<int64_t>(Testing::Clock::GetMilliseconds(), 1);
+        if (store.logLimit > 0 && pages >= store.logLimit) {
+            // Passive: a reader of another process keeps the pages it still needs.
+            int logged = 0, saved = 0;
+            if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &logged, &saved) == SQLITE_OK &&
+                logged == saved)
+                store.unsavedSince = 0;
+        }
+        return SQLITE_OK;
+    }
+
     ~Store() { Close(); }
 
     int Close() {
@@ -1230,18 +1252,48 @@ DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat, bool onl
         else if (!error.IsError())
             error = OpenStore(location, SQLITE_OPEN_READWRITE);
         if (!error.IsError() && !readOnly) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        // Committed pages wait in the log until the engine's cache saves them
+        // (HCacheMgr): at idle time, after its delay, or once they fill it.
+        if (!error.IsError() && !readOnly) sqlite3_wal_hook(mStore->db, &Store::OnLogCommit, mStore.get());
     }
-    // Bulk work walks more of the tree than SQLite's default 2 MB of pages
-    // hold; pages are taken only as they are read.
-    if (!error.IsError()) error = Execute("PRAGMA cache_size=-32768;");
+    // Pages are taken only as they are read, up to the engine's cache size.
+    if (!error.IsError()) error = ApplyCacheSize(HCacheMgr::theHCacheMgr()->GetCacheSize());
     if (!error.IsError() && !acceptOlderFormat && GetFormatVersion() < kCurrentFileVersion)
         error = FailWith(DBError::kNeedsConversion);
     if (error.IsError()) {
         if (mStore) mStore->Close();
         mStore.reset();
         mReadOnlyCopy = false;
+    } else {
+        HCacheMgr::theHCacheMgr()->AddFile(*this);
     }
     return error;
+}
+
+DBError KTFile::ApplyCacheSize(uint32_t kilobytes) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    DBError error = Execute(("PRAGMA cache_size=-" + std::to_string(kilobytes) + ";").c_str());
+    int32_t pageSize = 0;
+    if (!error.IsError() && QueryInteger(mStore->db, "PRAGMA page_size", pageSize) == SQLITE_OK && pageSize > 0)
+        mStore->logLimit = int(std::min<int64_t>(int64_t{kilobytes} * 1024 / pageSize, INT32_MAX));
+    return error;
+}
+
+int64_t KTFile::GetUnsavedSince() const {
+    return IsOpen() ? mStore->unsavedSince : 0;
+}
+
+DBError KTFile::SaveLog() {
+    if (!IsOpen() || mTransactionDepth > 0) return FailWith(DBError::kInvalidRequest);
+    if (mStore->unsavedSince == 0) return {};
+    int logged = 0, saved = 0;
+    const int result = sqlite3_wal_checkpoint_v2(mStore->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &saved);
+    // A reader of another process still needs the log: the pages wait for the next time.
+    const int primary = result & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return {};
+    if (result != SQLITE_OK) return FailWith(MapResult(result), result);
+    mStore->unsavedSince = 0;
+    return {};
 }
 
 DBError KTFile::UpgradeLayout(int32_t) {
@@ -1373,6 +1425,7 @@ DBError KTFile::CreateTemporary() {
 }
 
 DBError KTFile::Close() {
+    HCacheMgr::theHCacheMgr()->RemoveFile(*this);
     if (!mStore) return {};
     if (mTransactionDepth > 0 && !sqlite3_get_autocommit(mStore->db))
         sqlite3_exec(mStore->db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -107,6 +107,18 @@ public:
     DBError Close();
 
     bool IsOpen() const;
+
+    /// Bounds the pages the file keeps in memory, and the pages its
+    /// write-ahead log holds before they are saved into the file, to the
+    /// kilobytes given (the engine's cache size, HCacheMgr).
+    DBError ApplyCacheSize(uint32_t kilobytes);
+    /// When the oldest commit still waiting in the log was made, on the
+    /// program's clock; 0 when the file itself holds every commit.
+    int64_t GetUnsavedSince() const;
+    /// Saves the pages of the log into the file and empties the log. Nothing
+    /// while another process still reads from the log (it waits for the next
+    /// time); kInvalidRequest inside a transaction.
+    DBError SaveLog();
     /// True for a file the process may only read: its permissions, or those of
     /// its folder (where the log beside it is written), forbid writing. Such a
     /// file opens read-only.

@@ -527,6 +527,22 @@ DBError DataEntryView::SortRecords(bool ask, const DBSortSpec* sortSpec) {
     return DBError();
 }
 
+void DataEntryView::KeepRowsSorted() {
+    DBRowSet* rows = GetRowSet();
+    // Only a set sorted once and changed since, whose order is kept.
+    if (!rows || mUserMode != kBrowseMode || rows->GetRowOrder() != 2 ||
+        rows->GetSortSpec().HasFlags(DBSortSpec::kKeepOnChange))
+        return;
+    const DBSortSpec sorting = rows->GetSortSpec();
+    const KTSerialKey<9> current = CurrentRowKey();
+    // An order the file can no longer sort by leaves the set as it stands.
+    if (mFileUser->SortRecords(*rows, sorting).IsError()) return;
+    const uint64_t offset = current.GetValue() ? rows->FindRow(current) : 0;
+    SetFoundSet(rows, offset ? offset : 1);
+    OnRowsReordered();
+    OnRecordChange();
+}
+
 DBError DataEntryView::UnsortRecords() {
     return SortRecords(false, &kNoSortSpec);
 }

@@ -128,6 +128,11 @@ public:
     DBError SortRecords(bool ask, const DBSortSpec* sortSpec);
     /// Puts the found set back in the order its records were made.
     DBError UnsortRecords();
+    /// After a record of the found set changed: a sorted set whose order is
+    /// kept (DBSortSpec::kKeepOnChange clear) is sorted again, so that the
+    /// record takes its place; the current record stays current. A set the
+    /// file can no longer sort stays as it is.
+    void KeepRowsSorted();
     /// The window's answer when a sort asks for its order: false for Cancel;
     /// unsort set when the user asked for the order of creation instead. The
     /// engine's window has no one to ask and answers Cancel.

@@ -203,6 +203,7 @@ void OVFileUser::NotifyFieldChange(const KTAbstractKey& tableKey, const KTAbstra
             if (rows->GetRowOrder() == 1) rows->NoteRecordChange();
         }
         window->OnFieldDataChange(0, tableKey, recordKey, field);
+        window->KeepRowsSorted();
     }
 }
 

@@ -56,21 +56,49 @@ std::vector<TabLayoutObject::Panel*> TabLayoutObject::GetPanels(const LayoutObje
     return panels;
 }
 
+int32_t TabLayoutObject::GetTabJustification() const {
+    const OVStyle::Value* value = GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign);
+    const auto* align = value ? std::get_if<int32_t>(value) : nullptr;
+    return align && *align >= kJustifyLeft && *align <= kJustifyFull ? *align : kJustifyLeft;
+}
+
 void TabLayoutObject::LayoutPanels(const LayoutObjectStore& store, IPanelTextMetric& metric, Coord ascent,
                                    Coord descent) {
     const double textHeight = std::max(0.0, double(ascent)) + std::max(0.0, double(descent));
     mTabStripHeight = ToShort(std::ceil(textHeight) + 2 * kTabTextPaddingY);
     const std::vector<Panel*> panels = GetPanels(store);
+    const double modifier = std::max<double>(mTabWidthModifier, 0);
     std::vector<double> widths;
-    double total = 0;
     for (const Panel* panel : panels) {
         const double text = std::max(0.0, double(metric.GetPanelTextWidth(*panel)));
         widths.push_back(std::max<double>(std::ceil(text) + 2 * kTabTextPaddingX, kMinTabWidth));
-        total += widths.back();
     }
+    const double widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    for (double& width : widths) {
+        switch (mTabWidthStyle) {
+        case kLabelWidthPlus: width += modifier; break;
+        case kSameWidth: width = widest; break;
+        case kMinimumWidth: width = std::max(width, modifier); break;
+        // A fixed width of 0 would leave no tab to click.
+        case kFixedWidth: width = std::max<double>(modifier, kMinTabWidth); break;
+        default: break;
+        }
+    }
+    if (HasTabFlag(kShareTabWidthsFlag) && !widths.empty()) {
+        const double shared = *std::max_element(widths.begin(), widths.end());
+        std::fill(widths.begin(), widths.end(), shared);
+    }
+    double total = 0;
+    for (double width : widths)
+        total += width;
     const double room = std::max(0.0, double(GetBounds().width));
-    const double scale = total > room && total > 0 ? room / total : 1.0;
-    double left = 0;
+    const int32_t justification = GetTabJustification();
+    // Too wide together they are narrowed in proportion; full justification
+    // widens them the same way until they reach across the control.
+    const double scale =
+        total > 0 && (total > room || justification == kJustifyFull) ? room / total : 1.0;
+    const double spare = std::max(0.0, room - total * scale);
+    double left = justification == kJustifyCenter ? std::floor(spare / 2) : justification == kJustifyRight ? spare : 0;
     for (size_t i = 0; i < panels.size(); ++i) {
         const int16_t tabLeft = ToShort(std::floor(left));
         left += widths[i] * scale;

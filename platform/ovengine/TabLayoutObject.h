@@ -96,7 +96,25 @@ public:
     void SetTabWidthUnits(int16_t units) { mTabWidthUnits = units < 0 || units > 2 ? int16_t(2) : units; }
     int16_t GetTabWidthModifier() const { return mTabWidthModifier; }
     void SetTabWidthModifier(int16_t points) { mTabWidthModifier = points < 0 ? int16_t(0) : points; }
+    /// The tab width rules: each tab as wide as its label; its label and the
+    /// modifier; every tab as wide as the widest label; its label but at
+    /// least the modifier; the modifier whatever the label.
+    enum TabWidthStyle : int16_t {
+        kLabelWidth = 0,
+        kLabelWidthPlus = 1,
+        kSameWidth = 2,
+        kMinimumWidth = 3,
+        kFixedWidth = 4,
+    };
+    /// Tab flag: the tabs share one width, the widest any of them takes by
+    /// the width rule.
+    static constexpr uint16_t kShareTabWidthsFlag = 256;
+    /// Where the tabs lie along the strip: the control's own normal-state
+    /// text alignment (1 left, 2 centre, 3 right, 4 full: widened to fill it).
+    enum TabJustification : int32_t { kJustifyLeft = 1, kJustifyCenter = 2, kJustifyRight = 3, kJustifyFull = 4 };
+    int32_t GetTabJustification() const;
     uint16_t GetTabFlags() const { return mTabFlags; }
+    bool HasTabFlag(uint16_t bits) const { return (mTabFlags & bits) != 0; }
     void SetTabFlag(uint16_t bits, bool on) { mTabFlags = on ? uint16_t(mTabFlags | bits) : uint16_t(mTabFlags & ~bits); }
 
     /// The panel shown first when the layout is shown; the first panel
@@ -113,10 +131,12 @@ public:
     Coord GetTabStripHeight() const { return mTabStripHeight; }
     std::vector<Panel*> GetPanels(const LayoutObjectStore& store) const;
 
-    /// Lays the tabs out from the left: the strip is as high as the font's
-    /// ascent and descent with room above and below; each tab is as wide as
-    /// its text with room at either side. Tabs wider together than the
-    /// control are narrowed in proportion, so that every tab stays on it.
+    /// Lays the tabs out: the strip is as high as the font's ascent and
+    /// descent with room above and below; each tab is as wide as its width
+    /// rule makes it from its text with room at either side (all as wide as
+    /// the widest when they share widths), and the tabs lie along the strip
+    /// as the justification says. Tabs wider together than the control are
+    /// narrowed in proportion, so that every tab stays on it.
     void LayoutPanels(const LayoutObjectStore& store, IPanelTextMetric& metric, Coord ascent, Coord descent);
     /// Whether no panel's label changes with the record (no merge fields), so
     /// that a picture of the control serves every record.

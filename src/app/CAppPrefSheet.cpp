@@ -295,7 +295,7 @@ private:
 class CAppPrefSheet::MemoryPage : public COVPropertyPage {
 public:
     enum Item : int { kSaveIdle = 100, kSaveEvery = 101, kInterval = 102, kCacheNow = 103, kCacheSize = 104, kSuggested = 105 };
-    static constexpr int64_t kLeastKB = 64, kMostKB = 512;
+    static constexpr int64_t kLeastMB = 64, kMostMB = 512;
 
     explicit MemoryPage(CAppPrefModel& model) : COVPropertyPage(kMemoryTemplate), mModel(model) {}
 
@@ -310,8 +310,8 @@ public:
         mIntervalMenu = XMenu::Create(10003);
         if (COVPopupCtl* popup = AttachPopupCtl(*this, kInterval); popup && mIntervalMenu)
             popup->SetItems(0, prefs.saveInterval <= 1 ? 1 : prefs.saveInterval, *mIntervalMenu);
-        AttachWholeEditCtl(*this, kCacheSize, std::clamp<int64_t>(prefs.cacheSize / 1024, kLeastKB, kMostKB),
-                           kLeastKB, kMostKB, 3);
+        AttachWholeEditCtl(*this, kCacheSize, std::clamp<int64_t>(prefs.cacheSize / 1024, kLeastMB, kMostMB),
+                           kLeastMB, kMostMB, 3);
         SetCtlCheck(kSaveIdle, prefs.saveInterval == 0 ? 1 : 0);
         SetCtlCheck(kSaveEvery, prefs.saveInterval == 0 ? 0 : 1);
         EnableCtl(kInterval, prefs.saveInterval != 0);

@@ -5,6 +5,7 @@
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
+#include "dbcore/HCacheMgr.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/WindowForEachFunctor.h"
 #include "ui/dialogs/AppUIState.h"
@@ -187,6 +188,8 @@ bool WantsKioskMode(const Quarn::OVWindowModel& window) {
 }
 
 void EnterKioskMode() {
+    // Whatever waits in the files' logs is saved before the user is shut in.
+    (void)Quarn::HCacheMgr::theHCacheMgr()->FlushEntireCache();
     if (sController) {
         // Windows that came since the mode began take its form too.
         if (sController->active && sController->nesting == 0) {

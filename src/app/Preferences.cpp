@@ -4,6 +4,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/LoginDialogs.h"
 #include "app/OVAppSession.h"
+#include "dbcore/HCacheMgr.h"
 #include "platkit/XRegistry.h"
 #include "ui/dialogs/AppUIState.h"
 #include "viewkit/TextRendering.h"
@@ -124,7 +125,6 @@ struct ProcessRecord {
     std::string storePath; // the store the record was loaded from
     AppPreferences record;
     uint16_t separate{0};
-    int32_t flushDelay{0};
 };
 ProcessRecord& Process() {
     static ProcessRecord process;
@@ -161,11 +161,11 @@ int32_t CacheFlushDelaySeconds(uint8_t choice) {
 }
 
 void SetCacheFlushDelay(uint8_t choice) {
-    Process().flushDelay = CacheFlushDelaySeconds(choice);
+    Quarn::HCacheMgr::theHCacheMgr()->SetFlushDelay(CacheFlushDelaySeconds(choice));
 }
 
 int32_t CurrentCacheFlushDelay() {
-    return Process().flushDelay;
+    return Quarn::HCacheMgr::theHCacheMgr()->GetFlushDelay();
 }
 
 void LoadAppPreferences(int kind, AppPreferences* record, uint16_t* separate, std::vector<PluginID>* plugins,

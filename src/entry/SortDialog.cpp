@@ -397,7 +397,18 @@ void CSortDialog::UpdateButtons() {
     EnableCtl(OVSortGenFieldListPicker::kMove, mPicker && mPicker->GetFieldListCtrl().GetItemCount() > 0);
 }
 
+void CSortDialog::TakeKeepSorted() {
+    uint32_t flags = mSortSpec.GetFlags();
+    if (IsDlgButtonChecked(kKeepSorted))
+        flags &= ~DBSortSpec::kKeepOnChange;
+    else
+        flags |= DBSortSpec::kKeepOnChange;
+    mSortSpec.SetFlags(flags);
+}
+
 bool CSortDialog::ValidateAndEnd(int result) {
+    // The box as it stands when the order is confirmed, however it was set.
+    TakeKeepSorted();
     if (const DBError error = mSortSpec.Validate(mFileUser); error.IsError()) {
         ReportError(error);
         return false;
@@ -415,15 +426,9 @@ BOOL CSortDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kUnsort:
         if (!(mFlags & kSpecifyOnly)) EndDialog(kSortDialogUnsort);
         return TRUE;
-    case kKeepSorted: {
-        uint32_t flags = mSortSpec.GetFlags();
-        if (IsDlgButtonChecked(kKeepSorted))
-            flags &= ~DBSortSpec::kKeepOnChange;
-        else
-            flags |= DBSortSpec::kKeepOnChange;
-        mSortSpec.SetFlags(flags);
+    case kKeepSorted:
+        TakeKeepSorted();
         return TRUE;
-    }
     default:
         break;
     }

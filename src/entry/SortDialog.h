@@ -134,6 +134,8 @@ public:
 
 private:
     bool ValidateAndEnd(int result);
+    /// Check 124 ticked keeps the records in sorted order: bit 0 of the order's flags clear.
+    void TakeKeepSorted();
 
     Quarn::DBFileUser& mFileUser;
     Quarn::KTSerialKey<9> mTableAliasKey;

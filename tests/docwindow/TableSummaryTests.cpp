@@ -143,8 +143,10 @@ TEST_F(TableSummaryTest, GroupRowsFollowAnEditOfTheBreakField) {
     Quarn::OVLayout& layout = *window->GetLayout();
     const int32_t group = Quarn::TableLayoutBuilder::AddPart(layout, LayoutPart::kLeadingSubSummaryPart, city);
     ASSERT_GE(group, 0);
+    // Records stay where they are when edited: the groups have to follow.
     Quarn::DBSortSpec order;
     order.AddEntry({city, true});
+    order.SetFlags(Quarn::DBSortSpec::kKeepOnChange);
     ASSERT_FALSE(window->SortRecords(false, &order).IsError());
     const auto show = [&] {
         window->GetScrollerViewController()->GetScrollView()->ScrollTo({0, 0});

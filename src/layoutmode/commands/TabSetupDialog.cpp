@@ -68,7 +68,6 @@ namespace {
 
 constexpr int32_t kTexts = 329, kFirstJustificationText = 2406, kFirstWidthStyleText = 2410;
 constexpr int32_t kJustifications = 4, kWidthStyles = 5;
-constexpr uint16_t kOptionTabFlag = 256;
 constexpr int32_t kLabelCalcKind = 0;
 constexpr UINT kPicked = 1;
 
@@ -81,14 +80,6 @@ std::vector<COVPopupCtl::Entry> ResourceEntries(int32_t first, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         entries.push_back({Quarn::DBResource::GetResourceString(kTexts, first + i)});
     return entries;
-}
-
-// The justification a control's tabs show: its own normal-state alignment.
-int32_t ReadJustification(const TabLayoutObject& control) {
-    const OVStyle::Value* value =
-        control.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign);
-    const auto* align = value ? std::get_if<int32_t>(value) : nullptr;
-    return align && *align >= 1 && *align <= kJustifications ? *align : 1;
 }
 
 } // namespace
@@ -437,12 +428,14 @@ bool RunTabSetupDialog(OVDocWindow& window, const Quarn::KTAbstractKey& key, boo
     if (!control) control = FindSelectedTabControl(store);
     if (!control) return false;
     TabSetup::Values values;
-    values.justification = ReadJustification(*control);
+    values.justification = control->GetTabJustification();
     if (const TabLayoutObject::Panel* shownFirst = control->GetDefaultPanel(store))
         values.defaultIndex = std::max(0, control->GetPanelIndex(store, *shownFirst));
     values.widthStyle = control->GetTabWidthStyle();
     values.widthUnits = control->GetTabWidthUnits();
     values.widthModifier = control->GetTabWidthModifier();
+    // Shown as set, so that confirming the dialog again keeps it.
+    values.option = control->HasTabFlag(TabLayoutObject::kShareTabWidthsFlag);
     std::vector<std::unique_ptr<TabPanelEditOp>> queue;
     CTabSetupDlog dialog(window, queue, *control, values, isNew);
     if (dialog.DoModal() != IDOK) return false;
@@ -451,7 +444,7 @@ bool RunTabSetupDialog(OVDocWindow& window, const Quarn::KTAbstractKey& key, boo
     control->SetTabWidthStyle(values.widthStyle);
     control->SetTabWidthUnits(values.widthUnits);
     control->SetTabWidthModifier(values.widthModifier);
-    control->SetTabFlag(kOptionTabFlag, values.option);
+    control->SetTabFlag(TabLayoutObject::kShareTabWidthsFlag, values.option);
     (void)ApplyTabPanelEdits(window, controlKey, queue, values.defaultIndex, isNew);
     // The caller builds the views again once it is done with the ones it holds.
     layout->SetDirty(true);

@@ -308,6 +308,53 @@ TEST_F(SessionWindowsTest, AWindowsFoundSetKeepsItsOrderAndRowsUntilShowAll) {
         << "the copy still shows its rows; the one deleted reads as missing";
 }
 
+// A record changed in a sorted set takes its place in the order after its
+// commit, unless the order was set to leave records where they are; the
+// current record stays current either way.
+TEST_F(SessionWindowsTest, AChangedRecordMovesToItsPlaceWhileTheSetIsKeptSorted) {
+    const struct {
+        const char* what;
+        uint32_t flags;
+        std::vector<size_t> order; // of keys.records after Ada becomes Zoe
+        int32_t rowOrder;
+    } cases[] = {
+        {"kept sorted", 0, {1, 2, 0}, 1},
+        {"left in place", DBSortSpec::kKeepOnChange, {0, 1, 2}, 2},
+    };
+    for (const auto& c : cases) {
+        TestWindow* window = Open(false);
+        ASSERT_NE(window, nullptr) << c.what;
+        DBSortSpec byName;
+        byName.AddEntry({DBFieldSpec(keys.occurrence, keys.firstName), true});
+        byName.SetFlags(c.flags);
+        ASSERT_FALSE(window->SortRecords(false, &byName).IsError()) << c.what;
+        ASSERT_EQ(window->GetRowSet()->GetRows(), keys.records) << c.what;
+        ASSERT_FALSE(window->SelectRow(2).IsError()) << c.what;
+
+        DBRecord ada(*fileUser, keys.table, keys.records[0]);
+        DBData zoe;
+        ASSERT_FALSE(zoe.SetAsText(u"Zoe").IsError());
+        ASSERT_FALSE(ada.SetFieldData(keys.firstName, zoe).IsError()) << c.what;
+        ASSERT_FALSE(ada.Commit().IsError()) << c.what;
+        fileUser->NotifyFieldChange(keys.table, keys.records[0], DBFieldSpec(keys.occurrence, keys.firstName));
+
+        std::vector<KTSerialKey<9>> expected;
+        for (size_t at : c.order)
+            expected.push_back(keys.records[at]);
+        EXPECT_EQ(window->GetRowSet()->GetRows(), expected) << c.what;
+        EXPECT_EQ(window->GetRowSet()->GetRowOrder(), c.rowOrder) << c.what;
+        EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[1]) << c.what;
+
+        // The next test case starts from the names as they were.
+        DBData adaAgain;
+        ASSERT_FALSE(adaAgain.SetAsText(u"Ada").IsError());
+        DBRecord back(*fileUser, keys.table, keys.records[0]);
+        ASSERT_FALSE(back.SetFieldData(keys.firstName, adaAgain).IsError());
+        ASSERT_FALSE(back.Commit().IsError());
+        ASSERT_FALSE(window->CloseWindow().IsError());
+    }
+}
+
 TEST_F(SessionWindowsTest, ASortKeepsTheCurrentRecordAndEachWindowItsOwnOrder) {
     TestWindow* window = Open(false);
     ASSERT_NE(window, nullptr);

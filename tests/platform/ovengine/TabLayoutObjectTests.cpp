@@ -77,6 +77,44 @@ TEST(TabLayoutObject, LaysTabsOutFromTheLeftAndNarrowsThemToFit) {
     EXPECT_TRUE(none.control->IsAllPanelTextConstant(none.store));
 }
 
+// The width rule, shared widths and the justification decide each tab's
+// place: labels 64, 24 and 100 wide with their room, on a control of 300.
+TEST(TabLayoutObject, TabsTakeTheirWidthRuleSharedWidthsAndJustification) {
+    using T = TabLayoutObject;
+    const struct {
+        const char* what;
+        int16_t style, modifier;
+        bool shared;
+        int32_t justification;
+        std::vector<double> lefts, widths;
+    } cases[] = {
+        {"label width", T::kLabelWidth, 0, false, T::kJustifyLeft, {0, 64, 88}, {64, 24, 100}},
+        {"label width, shared", T::kLabelWidth, 0, true, T::kJustifyLeft, {0, 100, 200}, {100, 100, 100}},
+        {"label plus 10", T::kLabelWidthPlus, 10, false, T::kJustifyLeft, {0, 74, 108}, {74, 34, 110}},
+        {"same width", T::kSameWidth, 0, false, T::kJustifyLeft, {0, 100, 200}, {100, 100, 100}},
+        {"at least 50", T::kMinimumWidth, 50, false, T::kJustifyLeft, {0, 64, 114}, {64, 50, 100}},
+        {"at least 50, shared", T::kMinimumWidth, 50, true, T::kJustifyLeft, {0, 100, 200}, {100, 100, 100}},
+        {"fixed 50", T::kFixedWidth, 50, false, T::kJustifyLeft, {0, 50, 100}, {50, 50, 50}},
+        {"fixed 0 keeps a tab to click", T::kFixedWidth, 0, false, T::kJustifyLeft, {0, 24, 48}, {24, 24, 24}},
+        {"centred", T::kLabelWidth, 0, false, T::kJustifyCenter, {56, 120, 144}, {64, 24, 100}},
+        {"right", T::kLabelWidth, 0, false, T::kJustifyRight, {112, 176, 200}, {64, 24, 100}},
+        {"full", T::kLabelWidth, 0, false, T::kJustifyFull, {0, 102, 140}, {102, 38, 160}},
+    };
+    for (const auto& c : cases) {
+        Tabs tabs({u"Notes", u"Web", u"Addresses"});
+        tabs.control->SetTabWidthStyle(c.style);
+        tabs.control->SetTabWidthModifier(c.modifier);
+        tabs.control->SetTabFlag(T::kShareTabWidthsFlag, c.shared);
+        tabs.control->EditOwnStyle().Set(OVStyle::kTextAlign, c.justification);
+        FixedMetric metric({{u"Notes", 39.2}, {u"Web", 0}, {u"Addresses", 76}});
+        tabs.control->LayoutPanels(tabs.store, metric, 11.2, 2.9);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(tabs.panels[i]->GetTabLeft(), c.lefts[i]) << c.what << " tab " << i;
+            EXPECT_DOUBLE_EQ(tabs.panels[i]->GetTabWidth(), c.widths[i]) << c.what << " tab " << i;
+        }
+    }
+}
+
 TEST(TabLayoutObject, TheFirstPanelIsInFrontUntilAnotherIsMadeActive) {
     Tabs tabs({u"Notes", u"Web"});
     EXPECT_TRUE(tabs.panels[0]->IsActivePanel(tabs.store));

@@ -489,6 +489,31 @@ TEST_F(SortDialogTest, MovingAFieldInMakesSortTheDefaultAndSortsByIt) {
     EXPECT_TRUE(unsort);
 }
 
+// "Keep records in sorted order" as the box stands when Sort is pressed,
+// whether it was clicked or set: ticked, changed records move to their place.
+TEST_F(SortDialogTest, TheKeepSortedBoxDecidesWhetherChangedRecordsMove) {
+    const struct {
+        const char* answer;
+        uint32_t startFlags;
+        bool leftInPlace;
+    } cases[] = {
+        {"answer 102 item 105 0", 0, false},
+        {"answer 102 item 105 0 item 124 0", 0, true},
+        {"answer 102 item 105 0", DBSortSpec::kKeepOnChange, true},
+        {"answer 102 item 105 0 item 124 1", DBSortSpec::kKeepOnChange, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Testing::ScriptedUser::Reset();
+        DBSortSpec sortSpec;
+        sortSpec.SetFlags(c.startFlags);
+        Answer(c.answer);
+        CSortDialog dialog(*user, items, sortSpec);
+        ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
+        EXPECT_EQ(sortSpec.HasFlags(DBSortSpec::kKeepOnChange), c.leftInPlace);
+    }
+}
+
 /// Takes, as Sort is pressed, the picture of the level list.
 class PicturedSortDialog : public CSortDialog {
 public:
