@@ -48,7 +48,10 @@ public:
         std::ofstream("/proc/self/clear_refs") << "5";
         mStart = StatusBytes("VmRSS");
     }
-    int64_t Growth() const { return StatusBytes("VmHWM") - mStart; }
+    // The kernel keeps its resident counts per thread and folds them in lazily, so the
+    // mark can read a few pages under the start: no growth, not a negative one (which
+    // compared with an unsigned bound would read as a huge one).
+    uint64_t Growth() const { return uint64_t(std::max<int64_t>(0, StatusBytes("VmHWM") - mStart)); }
 
 private:
     int64_t mStart{0};
