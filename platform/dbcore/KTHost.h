@@ -99,6 +99,9 @@ public:
     void Close();
     bool IsOpen() const { return mConnection != nullptr; }
     pg_conn* Get() const { return mConnection; }
+    /// Waits at most `timeoutMs` for the server to send something this client
+    /// did not ask for (a notification); nothing is read. False when nothing came.
+    bool WaitForInput(int timeoutMs) const;
     /// The server's last message (for logs and the condition shown to users).
     const std::string& GetMessage() const { return mMessage; }
 

@@ -89,6 +89,57 @@ TEST_F(OpenRemoteRun, TheRunOpensTheHostedFileAndItsEditReachesTheServer) {
     EXPECT_EQ(darkIn(*form), 0);
 }
 
+// samples/runs/hosted-two-users.txt: the run's user and Pat, a second client
+// of the host with a connection of its own, on the same record. Pat's
+// commit shows in the window without a step of the user's; a write of Pat's
+// that asked for no lock is kept over the user's commit, which is refused
+// with the record-changed alert; Pat's edit keeps the user's keystroke out
+// with the alert naming Pat, and its release shows Pat's text. The host
+// keeps the user's last edit, made over Pat's.
+TEST_F(OpenRemoteRun, TwoClientsOfTheHostedFileLoseNoEditOfEachOther) {
+    if (!mServer.IsStarted()) GTEST_SKIP() << mServer.GetReason();
+    ASSERT_EQ(Play("hosted-two-users.txt"), 0);
+    // What the window told of its Last Name at each stage.
+    const auto lastName = [this](const std::string& name) {
+        const std::string tree = FileBytes(mFiles.Append("build/" + name));
+        const std::string label = "| Last Name | type 6 | enabled | value ";
+        const size_t at = tree.find(label);
+        if (at == std::string::npos) return "(no Last Name in " + name + ")";
+        const size_t from = at + label.size();
+        return tree.substr(from, tree.find('\n', from) - from);
+    };
+    EXPECT_EQ(lastName("two-users-1-entered.txt"), "Quillfeather");
+    EXPECT_EQ(lastName("two-users-2-notice.txt"), "Pat");
+    EXPECT_EQ(lastName("two-users-3-reverted.txt"), "Pat-Wrote");
+    EXPECT_EQ(lastName("two-users-4-refused.txt"), "Pat-Wrote");
+    EXPECT_EQ(lastName("two-users-5-released.txt"), "Pat-Edits");
+
+    // The alerts shown: the record changed by another client, and the
+    // record held by Pat on this machine.
+    std::vector<std::string> alerts;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.text.ToUTF8());
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[1].find(Testing::PostgresServer::ClientName("Pat")), std::string::npos) << alerts[1];
+
+    // The pictures: the field's text changed by Pat's commit alone.
+    const IImage::Ptr entered = Picture("two-users-1-entered.png");
+    const IImage::Ptr notice = Picture("two-users-2-notice.png");
+    ASSERT_TRUE(entered && notice);
+    int changed = 0;
+    for (int y = 112; y < 130; ++y)
+        for (int x = 150; x < 400; ++x)
+            changed += entered->GetPixel(x, y) != notice->GetPixel(x, y);
+    EXPECT_GT(changed, 50);
+
+    Quarn::DBFile hosted;
+    ASSERT_FALSE(hosted.OpenHosted(Quarn::MakeHostedPath(mHost, "Contacts"), {}, "check").IsError());
+    Testing::TemporaryFolder folder;
+    const std::string copy = folder.Append("from-host.ovp12");
+    ASSERT_FALSE(hosted.BackupInto(Quarn::UniversalPath::FromPlatform(copy)).IsError());
+    EXPECT_EQ(ContactText(copy, u"Last Name"), u"Pat-Edits-Ann");
+}
+
 // samples/runs/open-remote-read-only.txt as a role the host lets only read
 // the file: typing brings the privilege alert (1187) at once, the server
 // keeps its text, and the window closes (the run ends).
