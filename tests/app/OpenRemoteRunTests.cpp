@@ -10,14 +10,15 @@
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
-#include "ovengine/OVWindowModel.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "dbcore/DBFileUser.h"
 #include "files/remote/DirectoryHosts.h"
 #include "files/remote/NetworkSharing.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFile.h"
@@ -545,6 +546,42 @@ TEST_F(HostNoticesApp, SharingSettingsStopAndStartSharingTheOwnersFile) {
     EXPECT_EQ(shared(), "t");
     Quarn::KTFile welcome;
     EXPECT_FALSE(welcome.OpenHosted(path, guestLogon, "Guest Gale").IsError());
+}
+
+// File > Sharing's road: the front local file goes to the host and the
+// hosted copy holds its records; a host where no server answers is said to
+// be unreachable, not a file "?" that would not open.
+TEST_F(HostNoticesApp, SharingPutsTheFileOnTheHostOrSaysTheHostIsUnreachable) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_TRUE(window);
+    Quarn::OVFileUser* local = &window->GetFileUser();
+
+    Testing::TemporaryFolder nobody;
+    Quarn::HostAddress unreachable;
+    unreachable.host = nobody.GetPath();
+    Quarn::UniversalPath hosted;
+    const Quarn::DBError refused = ShareOnHostAt(*local, unreachable, hosted);
+    EXPECT_EQ(refused.GetError(), Quarn::kHostUnreachable);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    ShowErrorAlert(refused);
+    ASSERT_FALSE(Testing::ScriptedUser::GetTranscript().empty());
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text.ToUTF8(),
+              "The host could not be reached.");
+
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    ASSERT_FALSE(ShareOnHostAt(*local, host, hosted).IsError());
+    EXPECT_EQ(hosted, Quarn::MakeHostedPath(host, local->GetBaseName().ToUTF8()));
+    Quarn::DBFile copy;
+    ASSERT_FALSE(copy.OpenHosted(hosted, {}, "check").IsError());
+    Testing::TemporaryFolder folder;
+    const std::string backup = folder.Append("from-host.ovp12");
+    ASSERT_FALSE(copy.BackupInto(Quarn::UniversalPath::FromPlatform(backup)).IsError());
+    EXPECT_EQ(ContactText(backup, u"Last Name"), u"Quillfeather");
 }
 
 // samples/runs/directory-hosts.txt against an LDAP server of the test's own
