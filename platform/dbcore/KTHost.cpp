@@ -1,6 +1,7 @@
 #include "dbcore/KTHost.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <charconv>
@@ -121,6 +122,13 @@ void HostConnection::Close() {
     if (mConnection) PQfinish(mConnection);
     mConnection = nullptr;
     mOwnsDatabase = false;
+}
+
+bool HostConnection::WaitForInput(int timeoutMs) const {
+    if (!mConnection) return false;
+    // Only the socket is asked: what arrives stays for PQconsumeInput.
+    pollfd socket{PQsocket(mConnection), POLLIN, 0};
+    return socket.fd >= 0 && ::poll(&socket, 1, timeoutMs) > 0;
 }
 
 DBError HostConnection::Connect(const HostAddress& host, const std::string& database, const HostLogon& logon,

@@ -28,6 +28,8 @@ enum : int32_t {
     /// The host would take the password without encryption or without SCRAM
     /// bound to the encrypted connection: it was not sent.
     kHostNotSecure = 8551,
+    /// No server answered at the host's address.
+    kHostUnreachable = 1626,
     /// Another client changed what a commit changes since this client read it:
     /// the commit is refused so that the other client's change is not lost.
     kHostChangedMeanwhile = 307,
@@ -99,6 +101,9 @@ public:
     void Close();
     bool IsOpen() const { return mConnection != nullptr; }
     pg_conn* Get() const { return mConnection; }
+    /// Waits at most `timeoutMs` for the server to send something this client
+    /// did not ask for (a notification); nothing is read. False when nothing came.
+    bool WaitForInput(int timeoutMs) const;
     /// The server's last message (for logs and the condition shown to users).
     const std::string& GetMessage() const { return mMessage; }
 

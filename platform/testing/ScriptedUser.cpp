@@ -321,15 +321,40 @@ void ScriptedUser::SetOtherUserActor(OtherUserActor actor) {
     State().otherUserActor = actor;
 }
 
-bool ScriptedUser::ActAsOtherUser(bool hold) {
+bool ScriptedUser::ActAsOtherUser(const OtherUserStep& step) {
     const UserState& s = State();
     std::string error = "this program has no other user";
-    const bool done = s.otherUserActor && s.otherUserActor(hold, error);
+    const bool done = s.otherUserActor && s.otherUserActor(step, error);
     if (s.echo) {
+        // What the other user did, and the same as what it did not do.
+        const std::string value = "\"" + step.value.ToUTF8() + "\"";
+        std::string did, tried;
+        switch (step.action) {
+        case OtherUserStep::kHold:
+            did = "holds the file's definitions";
+            tried = "hold the file's definitions";
+            break;
+        case OtherUserStep::kLetGo:
+            did = "let go of the file";
+            tried = "let go";
+            break;
+        case OtherUserStep::kSet:
+            did = "set " + step.field + " to " + value;
+            tried = "set " + step.field;
+            break;
+        case OtherUserStep::kEdit:
+            did = "edits " + step.field + ", typed " + value;
+            tried = "edit " + step.field;
+            break;
+        case OtherUserStep::kWrite:
+            did = "wrote " + step.field + " as " + value + " without the record's lock";
+            tried = "write " + step.field;
+            break;
+        }
         if (done)
-            std::printf("other user %s\n", hold ? "holds the file's definitions" : "let go of the file's definitions");
+            std::printf("other user %s\n", did.c_str());
         else
-            std::printf("other user did not %s: %s\n", hold ? "hold the file's definitions" : "let go", error.c_str());
+            std::printf("other user did not %s: %s\n", tried.c_str(), error.c_str());
         std::fflush(stdout);
     }
     return done;
@@ -738,6 +763,52 @@ std::string TextBeforeAfter(const std::string& rest, int64_t& afterMs) {
         }
     }
     return text;
+}
+
+// A word, or a text in quotes with the escapes of "type", from the stream.
+bool ParseWordOrQuoted(std::istringstream& words, std::string& text, std::string& problem) {
+    words >> std::ws;
+    if (words.peek() != '"') return static_cast<bool>(words >> text);
+    std::string rest;
+    std::getline(words, rest);
+    std::string tail;
+    if (!ParseQuoted(rest, text, tail, problem)) return false;
+    words.clear();
+    words.str(tail);
+    return true;
+}
+
+// What follows "other-user": hold, let-go, or set, edit or write with the
+// field's name and its value; then "after <ms>".
+bool ParseOtherUser(const std::string& what, std::istringstream& words, Input& input, std::string& problem) {
+    static const std::pair<const char*, OtherUserStep::Action> kActions[] = {
+        {"hold", OtherUserStep::kHold},
+        {"let-go", OtherUserStep::kLetGo},
+        {"set", OtherUserStep::kSet},
+        {"edit", OtherUserStep::kEdit},
+        {"write", OtherUserStep::kWrite}};
+    const auto found = std::find_if(std::begin(kActions), std::end(kActions),
+                                    [&what](const auto& action) { return what == action.first; });
+    if (found == std::end(kActions)) {
+        problem = "expected \"hold\", \"let-go\", \"set\", \"edit\" or \"write\"";
+        return false;
+    }
+    OtherUserStep& step = input.otherUser;
+    step.action = found->second;
+    if (step.action == OtherUserStep::kSet || step.action == OtherUserStep::kEdit ||
+        step.action == OtherUserStep::kWrite) {
+        std::string value;
+        if (!ParseWordOrQuoted(words, step.field, problem) || step.field.empty() || step.field == "after") {
+            if (problem.empty()) problem = "expected the field's name";
+            return false;
+        }
+        if (!ParseWordOrQuoted(words, value, problem) || value == "after") {
+            if (problem.empty()) problem = "expected the field's value";
+            return false;
+        }
+        step.value = Quarn::unistring::FromUTF8(value);
+    }
+    return ParseTail(words, input.afterMs, problem);
 }
 
 // "type" and what follows it on the line. An unquoted text ends before a
@@ -1274,10 +1345,9 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             script.inputs.push_back(input);
         } else if (verb == "other-user") {
             std::string what;
-            if (!(words >> what) || (what != "hold" && what != "let-go")) return fail("expected \"hold\" or \"let-go\"");
+            words >> what;
             Input input(InputKind::kOtherUser);
-            input.text = Quarn::unistring::FromUTF8(what);
-            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            if (!ParseOtherUser(what, words, input, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "inspect") {
             // inspect <Key> [<value>]: the value is the rest of the line, blanks

@@ -108,8 +108,8 @@ enum class InputKind {
     kReconvert,
     /// The keyboard layouts of the run (`text`: xkb names, "us,jp,kr"), the first active.
     kLayouts,
-    /// Another user of the run's file holds its schema lock (`text` "hold")
-    /// or lets go of it and closes the file ("let-go").
+    /// Another user of the run's file acts (`otherUser`): holds its schema
+    /// lock, changes a field of the front window's record, or lets go.
     kOtherUser,
     /// Another program puts `text` on the clipboard, or the content of the
     /// file at `path` when `path` is given.
@@ -123,6 +123,29 @@ enum class InputKind {
     /// Return pressed.
     kInspect,
 };
+/// What another user of the run's file does in an `other-user` step.
+struct OtherUserStep {
+    enum Action {
+        /// Holds the file's schema lock.
+        kHold,
+        /// Commits the field it edits, lets go of its locks and closes the file.
+        kLetGo,
+        /// Commits a new value of the field of the front window's record,
+        /// holding the record's lock for the commit.
+        kSet,
+        /// Starts changing the field: takes the record's lock and keeps it,
+        /// the value uncommitted, until let-go.
+        kEdit,
+        /// Commits the value without asking for the record's lock, as a
+        /// client that takes none does.
+        kWrite,
+    };
+    Action action{kHold};
+    /// The field's name, for kSet, kEdit and kWrite.
+    std::string field;
+    Quarn::unistring value;
+};
+
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
@@ -210,6 +233,7 @@ struct Input {
     /// fingers at its start (dx) and its end (dy).
     int dx{0};
     int dy{0};
+    OtherUserStep otherUser;
 };
 
 /// Takes an address of the program's own scheme the way the running program
@@ -220,9 +244,9 @@ using AddressReceiver = void (*)(const Quarn::unistring& address);
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
 /// The program supplies it, since drawing lies above this layer.
 using PictureWriter = bool (*)(void* window, const std::string& path, std::string& error);
-/// Acts as another user of the run's file: holds its schema lock, or lets go
-/// of it; false with `error` when it cannot. The program supplies it.
-using OtherUserActor = bool (*)(bool hold, std::string& error);
+/// Acts as another user of the run's file as the step says; false with
+/// `error` when it cannot. The program supplies it.
+using OtherUserActor = bool (*)(const OtherUserStep& step, std::string& error);
 /// Prints a row of the program's inspector, or types a value into it; the
 /// program supplies it and says what it did.
 using Inspector = void (*)(const std::string& key, bool hasValue, const std::string& value);
@@ -291,7 +315,7 @@ public:
     static void Inspect(const std::string& key, bool hasValue, const std::string& value);
     static void SetOtherUserActor(OtherUserActor actor);
     /// Acts through the program's actor and says what the other user did, or why not.
-    static bool ActAsOtherUser(bool hold);
+    static bool ActAsOtherUser(const OtherUserStep& step);
     static void SetClipboardFiller(ClipboardFiller filler);
     /// Fills the clipboard through the program's filler and says what it
     /// holds now, or why it does not.

@@ -748,7 +748,7 @@ void DeliverUserInput() {
         return;
     }
     if (input.kind == Testing::InputKind::kOtherUser) {
-        (void)Testing::ScriptedUser::ActAsOtherUser(input.text == u"hold");
+        (void)Testing::ScriptedUser::ActAsOtherUser(input.otherUser);
         return;
     }
     HWND target = nullptr;

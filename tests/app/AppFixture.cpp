@@ -336,7 +336,7 @@ void SampleRunFixture::TearDown() {
     Testing::ScriptedUser::SetAddressReceiver(nullptr);
     // The other user of the run lets go and closes its opening with the run.
     std::string ignored;
-    ActAsOtherFileUser(false, ignored);
+    ActAsOtherFileUser(Testing::OtherUserStep{Testing::OtherUserStep::kLetGo, {}, {}}, ignored);
     Testing::ScriptedUser::SetOtherUserActor(nullptr);
     Testing::ScriptedUser::SetClipboardFiller(nullptr);
     Testing::ScriptedUser::SetInspector(nullptr);

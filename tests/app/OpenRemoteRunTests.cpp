@@ -10,14 +10,15 @@
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
-#include "ovengine/OVWindowModel.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "dbcore/DBFileUser.h"
 #include "files/remote/DirectoryHosts.h"
 #include "files/remote/NetworkSharing.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/ErrorReporting.h"
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFile.h"
@@ -87,6 +88,57 @@ TEST_F(OpenRemoteRun, TheRunOpensTheHostedFileAndItsEditReachesTheServer) {
     const IImage::Ptr form = Picture("open-remote-form.png");
     ASSERT_TRUE(form);
     EXPECT_EQ(darkIn(*form), 0);
+}
+
+// samples/runs/hosted-two-users.txt: the run's user and Pat, a second client
+// of the host with a connection of its own, on the same record. Pat's
+// commit shows in the window without a step of the user's; a write of Pat's
+// that asked for no lock is kept over the user's commit, which is refused
+// with the record-changed alert; Pat's edit keeps the user's keystroke out
+// with the alert naming Pat, and its release shows Pat's text. The host
+// keeps the user's last edit, made over Pat's.
+TEST_F(OpenRemoteRun, TwoClientsOfTheHostedFileLoseNoEditOfEachOther) {
+    if (!mServer.IsStarted()) GTEST_SKIP() << mServer.GetReason();
+    ASSERT_EQ(Play("hosted-two-users.txt"), 0);
+    // What the window told of its Last Name at each stage.
+    const auto lastName = [this](const std::string& name) {
+        const std::string tree = FileBytes(mFiles.Append("build/" + name));
+        const std::string label = "| Last Name | type 6 | enabled | value ";
+        const size_t at = tree.find(label);
+        if (at == std::string::npos) return "(no Last Name in " + name + ")";
+        const size_t from = at + label.size();
+        return tree.substr(from, tree.find('\n', from) - from);
+    };
+    EXPECT_EQ(lastName("two-users-1-entered.txt"), "Quillfeather");
+    EXPECT_EQ(lastName("two-users-2-notice.txt"), "Pat");
+    EXPECT_EQ(lastName("two-users-3-reverted.txt"), "Pat-Wrote");
+    EXPECT_EQ(lastName("two-users-4-refused.txt"), "Pat-Wrote");
+    EXPECT_EQ(lastName("two-users-5-released.txt"), "Pat-Edits");
+
+    // The alerts shown: the record changed by another client, and the
+    // record held by Pat on this machine.
+    std::vector<std::string> alerts;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kAlert) alerts.push_back(entry.shown.text.ToUTF8());
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[1].find(Testing::PostgresServer::ClientName("Pat")), std::string::npos) << alerts[1];
+
+    // The pictures: the field's text changed by Pat's commit alone.
+    const IImage::Ptr entered = Picture("two-users-1-entered.png");
+    const IImage::Ptr notice = Picture("two-users-2-notice.png");
+    ASSERT_TRUE(entered && notice);
+    int changed = 0;
+    for (int y = 112; y < 130; ++y)
+        for (int x = 150; x < 400; ++x)
+            changed += entered->GetPixel(x, y) != notice->GetPixel(x, y);
+    EXPECT_GT(changed, 50);
+
+    Quarn::DBFile hosted;
+    ASSERT_FALSE(hosted.OpenHosted(Quarn::MakeHostedPath(mHost, "Contacts"), {}, "check").IsError());
+    Testing::TemporaryFolder folder;
+    const std::string copy = folder.Append("from-host.ovp12");
+    ASSERT_FALSE(hosted.BackupInto(Quarn::UniversalPath::FromPlatform(copy)).IsError());
+    EXPECT_EQ(ContactText(copy, u"Last Name"), u"Pat-Edits-Ann");
 }
 
 // samples/runs/open-remote-read-only.txt as a role the host lets only read
@@ -494,6 +546,42 @@ TEST_F(HostNoticesApp, SharingSettingsStopAndStartSharingTheOwnersFile) {
     EXPECT_EQ(shared(), "t");
     Quarn::KTFile welcome;
     EXPECT_FALSE(welcome.OpenHosted(path, guestLogon, "Guest Gale").IsError());
+}
+
+// File > Sharing's road: the front local file goes to the host and the
+// hosted copy holds its records; a host where no server answers is said to
+// be unreachable, not a file "?" that would not open.
+TEST_F(HostNoticesApp, SharingPutsTheFileOnTheHostOrSaysTheHostIsUnreachable) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_TRUE(window);
+    Quarn::OVFileUser* local = &window->GetFileUser();
+
+    Testing::TemporaryFolder nobody;
+    Quarn::HostAddress unreachable;
+    unreachable.host = nobody.GetPath();
+    Quarn::UniversalPath hosted;
+    const Quarn::DBError refused = ShareOnHostAt(*local, unreachable, hosted);
+    EXPECT_EQ(refused.GetError(), Quarn::kHostUnreachable);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    ShowErrorAlert(refused);
+    ASSERT_FALSE(Testing::ScriptedUser::GetTranscript().empty());
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text.ToUTF8(),
+              "The host could not be reached.");
+
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    ASSERT_FALSE(ShareOnHostAt(*local, host, hosted).IsError());
+    EXPECT_EQ(hosted, Quarn::MakeHostedPath(host, local->GetBaseName().ToUTF8()));
+    Quarn::DBFile copy;
+    ASSERT_FALSE(copy.OpenHosted(hosted, {}, "check").IsError());
+    Testing::TemporaryFolder folder;
+    const std::string backup = folder.Append("from-host.ovp12");
+    ASSERT_FALSE(copy.BackupInto(Quarn::UniversalPath::FromPlatform(backup)).IsError());
+    EXPECT_EQ(ContactText(backup, u"Last Name"), u"Quillfeather");
 }
 
 // samples/runs/directory-hosts.txt against an LDAP server of the test's own

@@ -4,9 +4,15 @@
 #include "DesktopFixture.h"
 
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/KTHost.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "testing/PostgresServer.h"
 
 #include <string>
 #include <vector>
@@ -189,6 +195,64 @@ TEST_F(DesktopWindows, LayoutModeIsOfferedInTheViewMenu) {
     Tool("xdotool key --delay 100 Down Down Down Return");
     EXPECT_TRUE(WaitFor([&] { return ShownPopups().empty() && Drawn() != browsing; }))
         << "the window did not change to layout mode";
+}
+
+// A hosted file open on the desktop: another client's commit reaches the
+// window as the host's notice, and the window draws the new last name with
+// nobody touching the program.
+TEST_F(DesktopWindows, AnotherClientsCommitRepaintsTheWindowWithoutInput) {
+    Testing::PostgresServer server;
+    if (!server.IsStarted()) GTEST_SKIP() << server.GetReason();
+    Quarn::HostAddress host;
+    host.host = server.GetSocketFolder();
+    {
+        Quarn::DBFile sample;
+        ASSERT_FALSE(sample.Open(Quarn::UniversalPath::FromPlatform(OV_TEST_SAMPLE_FILE), false, true).IsError());
+        ASSERT_FALSE(sample.HostInto(host, "Contacts", {}, "setup").IsError());
+    }
+    StartProgram();
+    // File > Open Remote..., clicked; the network path typed where the
+    // dialog puts the keyboard, and Return.
+    ClickIn(18, 14);
+    ASSERT_TRUE(WaitFor([&] { return !ShownPopups().empty(); }, 15s)) << "File opened no menu";
+    ClickIn(81, 291);
+    Settle();
+    Tool("xdotool type --delay 20 'ovnet:/" + server.GetSocketFolder() + "/Contacts'");
+    Tool("xdotool key Return");
+    ASSERT_TRUE(WaitFor([&] { return WindowTitle(mWindow) == "Orvel - [Contacts]"; })) << WindowTitle(mWindow);
+    const auto lastName = [&] {
+        return Screen().Region(mOriginX + kLastNameBox[0], mOriginY + kLastNameBox[1], mOriginX + kLastNameBox[2],
+                               mOriginY + kLastNameBox[3]);
+    };
+    ASSERT_TRUE(WaitFor([&] { return ShownPopups().empty(); }));
+    const std::vector<uint32_t> before = SteadyRegion(mOriginX + kLastNameBox[0], mOriginY + kLastNameBox[1],
+                                                      mOriginX + kLastNameBox[2], mOriginY + kLastNameBox[3]);
+
+    // Another client commits the first contact's last name.
+    Quarn::OVSession other;
+    other.SetSessionName(u"Pat");
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    other.OpenFileUser(error, opened, Quarn::MakeHostedPath(host, "Contacts"), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError()) << error.GetError();
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> contacts;
+    Quarn::KTSerialKey<9> field;
+    ASSERT_TRUE(file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts));
+    const Quarn::KTSerialKey<9> table = file.GetTableAliasCatalog().GetBaseTableKey(contacts);
+    ASSERT_TRUE(file.GetFieldCatalog(table)->GetKeyByName(u"Last Name", field));
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    ASSERT_FALSE(file.FindAll(contacts, rows).IsError());
+    const Quarn::DBCursor first(rows.get(), 1);
+    Quarn::DBRecord record(file, table, first.GetRowKey());
+    Quarn::DBData value;
+    ASSERT_FALSE(value.SetAsText(u"Wrenfield").IsError());
+    ASSERT_FALSE(record.SetFieldData(field, value).IsError());
+    ASSERT_FALSE(record.Commit().IsError());
+
+    EXPECT_TRUE(WaitFor([&] { return lastName() != before; }, 10s))
+        << "the window did not draw the other client's commit";
+    (void)other.CloseFileUser(error, opened.get());
 }
 
 } // namespace

@@ -71,9 +71,15 @@ std::vector<std::pair<std::string, int>> HostedRoleRights(Quarn::DBFile& file) {
 
 Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& hostedPath) {
     Quarn::HostAddress host;
-    Quarn::DBFile* file = fileUser.GetMainFile();
-    if (!IsNetworkSharingEnabled() || !GetSharingHost(host) || !file || !fileUser.IsLocal())
+    if (!IsNetworkSharingEnabled() || !GetSharingHost(host))
         return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    return ShareOnHostAt(fileUser, host, hostedPath);
+}
+
+Quarn::DBError ShareOnHostAt(Quarn::DBFileUser& fileUser, const Quarn::HostAddress& host,
+                             Quarn::UniversalPath& hostedPath) {
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    if (!file || !fileUser.IsLocal()) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     const std::string name = fileUser.GetBaseName().ToUTF8();
     if (!Quarn::IsAcceptableHostedName(name)) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     Quarn::DBSession& session = fileUser.GetSession();
@@ -81,6 +87,8 @@ Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& ho
     Quarn::DBError error =
         file->HostInto(host, name, session.GetHostLogon(host), session.GetHostClientName(), rights);
     if (!error.IsError()) hostedPath = Quarn::MakeHostedPath(host, name);
+    // A host nobody answers at is said to be so, not as a file that would not open.
+    if (error.GetError() == Quarn::DBError::kFileIOError) return Quarn::DBError(Quarn::kHostUnreachable);
     // The host's refusal names the file it already has.
     if (error.GetError() == Quarn::DBError::kFileExists && !error.HasFileName())
         error.AttachFileName(fileUser.GetBaseName());

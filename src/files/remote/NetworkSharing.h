@@ -23,10 +23,14 @@ bool GetSharingHost(Quarn::HostAddress& host);
 /// Puts a copy of the open local file on the sharing host, as a hosted file
 /// named after the file's base name, and gives its network path. The local
 /// file stays as it is. kInvalidRequest when sharing is off or no host is
-/// set, kFileExists when the host has a file of that name. The server role
+/// set, kFileExists when the host has a file of that name, kHostUnreachable
+/// when no server answers there. The server role
 /// of each account's name gets the account's rights there (full access:
 /// everything; editing records: records alone; else reading).
 Quarn::DBError ShareOnHost(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& hostedPath);
+/// As ShareOnHost, on the host given whatever this computer's settings say.
+Quarn::DBError ShareOnHostAt(Quarn::DBFileUser& fileUser, const Quarn::HostAddress& host,
+                             Quarn::UniversalPath& hostedPath);
 /// What the server is to let the role of each of the file's accounts change
 /// (kHostMayRead...): a server role of the account's name works with the
 /// account's rights, held to them by the host. Full access changes

@@ -666,4 +666,34 @@ TEST(RunScriptLines, InspectStepsTakeARowAndAValue) {
     EXPECT_FALSE(error.empty());
 }
 
+// Another user's steps: what it does, the field by name (a word or quoted)
+// and its value; a step without them is refused.
+TEST(RunScriptLines, OtherUserStepsTakeTheirActionFieldAndValue) {
+    const Testing::RunScript script = Parse("other-user hold\n"
+                                            "other-user set \"Last Name\" Pat after 20\n"
+                                            "other-user edit City \"Porto \\\"Old\\\"\"\n"
+                                            "other-user write City Faro\n"
+                                            "other-user let-go after 5\n");
+    ASSERT_EQ(script.inputs.size(), 5u);
+    using Step = Testing::OtherUserStep;
+    const Step::Action actions[] = {Step::kHold, Step::kSet, Step::kEdit, Step::kWrite, Step::kLetGo};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(script.inputs[i].kind, InputKind::kOtherUser);
+        EXPECT_EQ(script.inputs[i].otherUser.action, actions[i]) << i;
+    }
+    EXPECT_EQ(script.inputs[1].otherUser.field, "Last Name");
+    EXPECT_EQ(script.inputs[1].otherUser.value, u"Pat");
+    EXPECT_EQ(script.inputs[1].afterMs, 20);
+    EXPECT_EQ(script.inputs[2].otherUser.field, "City");
+    EXPECT_EQ(script.inputs[2].otherUser.value, u"Porto \"Old\"");
+    EXPECT_EQ(script.inputs[4].afterMs, 5);
+    for (const char* bad : {"other-user\n", "other-user take\n", "other-user set\n", "other-user set City\n",
+                            "other-user set City after 5\n", "other-user edit \"City\n", "other-user hold now\n"}) {
+        Testing::RunScript refused;
+        std::string error;
+        EXPECT_FALSE(ScriptedUser::ParseRunScript(bad, "run.txt", refused, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
 } // namespace
