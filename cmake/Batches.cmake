@@ -7,7 +7,9 @@
 # solution builder as well, so it must stay an object of its own in web's
 # library, which the builder's link then leaves out. The external objects'
 # views stand on their own so that the batches of layout/objects stay as
-# they were: moved between batches, some of its older files clash.
+# they were: moved between batches, some of its older files clash. The small
+# files the interfaces between the subsystems added, and those moved down a
+# library, stand on their own so that the batches around them stay as they were.
 set(OV_UNBATCHED
     platform/dbcore/DBFieldIndex.cpp
     platform/ovengine/OVSimpleODBC.cpp
@@ -18,6 +20,19 @@ set(OV_UNBATCHED
     platform/viewkit/RasterGraphics.cpp
     platform/viewkit/TextShaping.cpp
     platform/display/ConnectionWatch.cpp
+    src/ui/dialogs/AppDocuments.cpp
+    src/ui/dialogs/AppPreferenceStore.cpp
+    src/ui/dialogs/AppWindowList.cpp
+    src/ui/dialogs/LoginDialogs.cpp
+    src/ui/dialogs/MenuItems.cpp
+    src/ui/dialogs/ModifierKeys.cpp
+    src/find/ProgramFindState.cpp
+    src/definitions/FieldTypeChecks.cpp
+    src/layoutmode/commands/ContextMenuCommands.cpp
+    src/layoutmode/commands/ThemeTransfer.cpp
+    src/commands/CommandAnswers.cpp
+    src/commands/ScriptStepTable.cpp
+    src/app/LowerLayerServices.cpp
     platform/display/DesktopDisplay.cpp
     platform/display/ScreenVisual.cpp
     src/app/COVMainFrame.cpp

@@ -70,6 +70,7 @@ void InstallAppServices() {
     static const AppFindsMenuAccess menuAccess;
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
+    InstallLowerLayerServices();
     // The Open Remote dialog's workers list hosts through the program's session.
     SetRemoteSessionSource([]() -> Quarn::DBSession* {
         COVProApp* app = COVProApp::GetApp();

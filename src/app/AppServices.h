@@ -8,3 +8,9 @@
 /// plays those subsystems over the program without one does it itself. Installing
 /// again changes nothing.
 void InstallAppServices();
+
+/// Installs the program's answers to what layout mode, the script runtime, the
+/// records in and out and the commands ask of it (its window list, documents,
+/// preferences, find state, format painter, XML service and theme transfer).
+/// InstallAppServices does it too.
+void InstallLowerLayerServices();

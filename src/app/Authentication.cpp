@@ -1,6 +1,6 @@
 #include "app/Authentication.h"
 
-#include "app/LoginDialogs.h"
+#include "ui/dialogs/LoginDialogs.h"
 #include "app/OVAppSession.h"
 #include "basekit/PasswordKeychain.h"
 #include "basekit/SecureClear.h"

@@ -7,6 +7,7 @@
 #include "find/FindsMenuCache.h"
 #include "layoutmode/commands/FormatPainter.h"
 #include "platkit/XApp.h"
+#include "ui/dialogs/AppDocuments.h"
 
 #include <memory>
 #include <vector>
@@ -21,17 +22,6 @@ class OV_XML;
 class OVAppSession;
 class XMLWindow;
 class CCmdUI;
-
-/// What the Open command asks the file chooser for.
-struct OpenFilesRequest {
-    bool firstChoice{false};
-    bool secondChoice{false};
-    bool thirdChoice{false};
-    Quarn::QuadChar fileType;
-    Quarn::UniversalPath startPath;
-    int passThrough1{0};
-    int passThrough2{0};
-};
 
 /// The services the managed-dialog bridge asks of the application.
 class COVProAppServices : public CAppServices {

@@ -96,12 +96,6 @@ int ScreenDpiMetrics::ScreenWidthIn96Dpi() {
     return MulDiv(GetSystemMetrics(SM_CXSCREEN), 96, GetDpiX());
 }
 
-int GetCurrentModifierKeys() {
-    const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
-    return (down(VK_SHIFT) ? 1 : 0) | ((GetKeyState(VK_CAPITAL) & 1) ? 2 : 0) | (down(VK_CONTROL) ? 4 : 0) |
-           (down(VK_MENU) ? 8 : 0);
-}
-
 DBError OVAppFileUser::GetValue(int32_t valueId, DBData& value) {
     value.Clear();
     auto* window = dynamic_cast<OVDocWindow*>(GetContextWindow());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/dialogs/ModifierKeys.h"
 #include "win/WinUser.h"
 
 /// The screen's resolution, read once from the screen's device context, and
@@ -48,6 +49,3 @@ enum ClientValueId : int {
     kClientGesture = 1107,
     kClientScreenScale = 1113,
 };
-
-/// The modifier keys held now: Shift 1, Caps Lock 2, Control 4, Alt 8.
-int GetCurrentModifierKeys();

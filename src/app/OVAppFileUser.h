@@ -7,6 +7,7 @@
 #include "find/RecentFindsManager.h"
 #include "find/SavedFindsManager.h"
 #include "print/PrintSettings.h"
+#include "ui/dialogs/AppFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -24,7 +25,7 @@ class PageFormat;
 class XMenu;
 class XMenuBar;
 
-class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile {
+class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile, public AppFile {
 public:
     /// State flags of the file that the program uses.
     enum : uint32_t {
@@ -55,8 +56,8 @@ public:
 
     bool WasOpenedExplicitly() const { return mExplicitOpen; }
 
-    PageFormat& GetPageFormat();
-    PrintSettings& GetPrintSettings();
+    PageFormat& GetPageFormat() override;
+    PrintSettings& GetPrintSettings() override;
     Quarn::DBError SaveState() override;
 
     Quarn::DBError SetShareable(bool on) override;
@@ -70,13 +71,13 @@ public:
     Quarn::DBError GetValue(int32_t valueId, Quarn::DBData& value) override;
 
     /// The file's layouts must be laid out again in every window.
-    void MarkLayoutViewsForUpdate();
+    void MarkLayoutViewsForUpdate() override;
     /// The theme changed: every window's styles are taken anew.
     void ClearStyleCaches();
     /// Runs the File Options sheet; confirmed changes reach the file and its windows.
-    void ShowFileOptions();
+    void ShowFileOptions() override;
     /// No network stack is built into the program, so no file is reachable over it.
-    bool IsNetworkAccessible() const { return false; }
+    bool IsNetworkAccessible() const override { return false; }
 
     bool IsVisualSpellingOn() const override { return mVisualSpelling; }
     SpellManager& GetSpellManager() override { return mSpellManager; }
@@ -87,11 +88,11 @@ public:
     /// 3 to 6 a blank record with style 0 to 3. Kept in the file beside its
     /// print settings (KStatus, KType), read on first use; a value out of
     /// that range reads as 1.
-    int16_t GetPrintType() const;
+    int16_t GetPrintType() const override;
     /// A value out of the range is refused and changes nothing.
-    void SetPrintType(int16_t type);
+    void SetPrintType(int16_t type) override;
     /// The print type changed: the next save of the file's state writes it.
-    void MarkPrintTypeChanged() { mPrintTypeChanged = true; }
+    void MarkPrintTypeChanged() override { mPrintTypeChanged = true; }
 
     /// Set while a page of the file's prints.
     bool IsPrintingInProgress() const { return mPrintingInProgress; }
@@ -109,22 +110,17 @@ public:
     const ScriptsMenu& GetScriptsMenu(bool shortcutsWanted, bool withFixedItems);
     bool HasScriptsMenu() const { return mScriptsMenu != nullptr; }
 
-    /// The menu bar's layouts menu.
-    static constexpr int kLayoutsMenuId = 161;
-    /// The layouts' command block: item n (from 1) carries 0x8600 + n - 1;
-    /// 0x86FF stands for the last layout.
-    static constexpr uint32_t kFirstLayoutCommand = 0x8600;
+    /// The layouts' command block (from kFirstLayoutCommand): 0x86FF stands
+    /// for the last layout.
     static constexpr uint32_t kLastLayoutCommand = 0x86FF;
     /// Appends the file's layouts to the menu in the layouts menu's order:
     /// folders as submenus, a layout named "-" as a separator, each entry
     /// using up one number of the block. Listing stops at the 255th entry, so
     /// that no item carries the number that stands for the last layout.
-    void BuildLayoutsMenu(XMenu& menu);
+    void BuildLayoutsMenu(XMenu& menu) override;
     /// Empties the menu bar's layouts menu (when `clear`) and fills it (when `fill`).
     void FillMenuBarLayoutsMenu(bool clear, bool fill);
 
-    /// The menu bar's Scripts menu.
-    static constexpr int kScriptsMenuId = 8;
     /// The scripts' command blocks: entry n (from 1) carries 0x8000 + n - 1 for
     /// the first 256 entries, 0x8700 + n - 257 for the next 256, and 0x87FF
     /// beyond.
@@ -137,9 +133,9 @@ public:
     void BuildScriptsMenu(XMenu& menu);
     /// The script of entry `entry` (from 1) of the Scripts menu; false when
     /// that entry is no script (a separator, or past the end).
-    bool GetScriptKey(int entry, Quarn::KTSerialKey<9>& key);
+    bool GetScriptKey(int entry, Quarn::KTSerialKey<9>& key) override;
     /// Empties the menu bar's Scripts menu and fills it with the file's scripts.
-    void FillMenuBarScriptsMenu(XMenuBar& bar);
+    void FillMenuBarScriptsMenu(XMenuBar& bar) override;
 
     /// Loads the file's recent and saved finds; the session has finished opening it.
     void LoadFinds();
@@ -147,10 +143,12 @@ public:
     SavedFindsManager& GetSavedFindsManager() override { return mSavedFinds; }
 
     /// The quick-find texts the user entered last, oldest first, at most ten.
-    void AddRecentQuickFind(const Quarn::unistring& text);
-    void ClearRecentQuickFinds();
-    const Quarn::unistring& GetRecentQuickFind(size_t index) const { return mRecentQuickFinds[index]; }
-    size_t GetRecentQuickFindCount() const { return mRecentQuickFinds.size(); }
+    void AddRecentQuickFind(const Quarn::unistring& text) override;
+    void ClearRecentQuickFinds() override;
+    const Quarn::unistring& GetRecentQuickFind(size_t index) const override {
+        return mRecentQuickFinds[index];
+    }
+    size_t GetRecentQuickFindCount() const override { return mRecentQuickFinds.size(); }
 
     /// No script of a file is ever being edited, and no editor has to be asked
     /// before a file closes.

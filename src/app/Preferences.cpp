@@ -2,7 +2,7 @@
 
 #include "app/COVProApp.h"
 #include "app/InterfaceLanguage.h"
-#include "app/LoginDialogs.h"
+#include "ui/dialogs/LoginDialogs.h"
 #include "app/OVAppSession.h"
 #include "dbcore/HCacheMgr.h"
 #include "platkit/XRegistry.h"

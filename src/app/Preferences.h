@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/unistring.h"
+#include "ui/dialogs/AppPreferenceStore.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,11 +35,8 @@ enum AppPreferenceFlag : uint16_t {
     kPrefSaveLayoutChanges = 0x2000,
     kPrefTextRendering = 0x4000,
 };
-/// Layout changes are saved without asking when the layout is left.
-constexpr uint32_t kSaveLayoutChangesWithoutAsking = kPrefSaveLayoutChanges;
-
-/// Style changes are saved to the theme without asking.
-constexpr uint32_t kSaveThemeChangesWithoutAsking = kPrefSaveThemeChanges;
+static_assert(kSaveLayoutChangesWithoutAsking == kPrefSaveLayoutChanges);
+static_assert(kSaveThemeChangesWithoutAsking == kPrefSaveThemeChanges);
 
 constexpr uint16_t kDefaultPreferenceFlags = 0x0880;
 constexpr uint32_t kDefaultCacheSize = 0x20000;
@@ -110,19 +108,7 @@ bool IsTextDraggingOn();
 /// Stores the text-dragging preference; false when the registry could not be written.
 bool WriteTextDraggingPreference(bool on);
 
-/// The device guides of layout mode: which outlines are shown (a mask of
-/// the bits below) and the custom size (-1 each when there is none).
-struct DeviceGuidePrefs {
-    uint32_t mask{0};
-    int32_t customWidth{-1};
-    int32_t customHeight{-1};
-    bool operator==(const DeviceGuidePrefs&) const = default;
-};
-/// Bit 31 shows the device guides at all; bit 0 the custom size.
-constexpr uint32_t kDeviceGuidesShownBit = 0x80000000u, kCustomDeviceGuideBit = 0x1u;
-/// The largest custom size kept; a larger one stored is taken as this.
-constexpr int32_t kLargestDeviceGuide = 32000;
-/// Reads the preference: missing values read as their defaults, a custom
+/// Reads the device guides preference: missing values read as their defaults, a custom
 /// size of 0 or below as none, one beyond the largest as the largest.
 DeviceGuidePrefs ReadDeviceGuidePrefs();
 /// Writes it; a custom size outside 1..32000 is written as none. False when

@@ -2,9 +2,9 @@
 #include "commands/DeviceGuideCommands.h"
 #include "layoutmode/views/DeviceGuides.h"
 
-#include "app/COVProApp.h"
-#include "app/OVAppSession.h"
-#include "app/WindowList.h"
+#include "ovengine/OVSession.h"
+#include "ui/dialogs/AppDocuments.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/BuiltCommands.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
@@ -430,14 +430,14 @@ void RunIndexed(Quarn::OVWindowModel* window, uint32_t command) {
 class CommandWindow {
 public:
     explicit CommandWindow(Quarn::OVWindowModel* window) : mWindow(window) {
-        OVAppSession* session = Session();
+        Quarn::OVSession* session = Session();
         mListed = window && session &&
                   session->FindWindowIf([window](Quarn::OVWindowModel& w) { return &w == window; });
         if (mListed) mId = window->GetWindowId();
     }
     Quarn::OVWindowModel* Get() const {
         if (!mListed) return mWindow;
-        OVAppSession* session = Session();
+        Quarn::OVSession* session = Session();
         const uint32_t id = mId;
         return session
                    ? session->FindWindowIf([id](Quarn::OVWindowModel& w) { return w.GetWindowId() == id; })
@@ -445,9 +445,7 @@ public:
     }
 
 private:
-    static OVAppSession* Session() {
-        return COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
-    }
+    static Quarn::OVSession* Session() { return AppSession(); }
     Quarn::OVWindowModel* mWindow;
     bool mListed = false;
     uint32_t mId = 0;
@@ -532,10 +530,10 @@ uint32_t UnmapCommandAlias(uint32_t command) {
 
 Quarn::OVWindowModel* ChooseCommandWindow(Quarn::OVWindowModel* given) {
     if (given) return given;
-    XMLWindow* active = GetActiveAppWindow();
+    XMLWindow* active = ActiveAppWindow();
     if (!active) return nullptr;
     if (Quarn::OVWindowModel* model = WindowModelFromXMLWindow(active, true)) return model;
-    return GetFrontWindowModel(true, true);
+    return FrontWindowModel(true, true);
 }
 
 bool HasCommandPrivilege(Quarn::OVWindowModel* window, uint32_t command) {
@@ -544,7 +542,7 @@ bool HasCommandPrivilege(Quarn::OVWindowModel* window, uint32_t command) {
 }
 
 bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) {
-    if (COVProApp* app = COVProApp::GetApp(); app && app->GetSession()) app->GetSession()->IndicateNotIdle();
+    if (Quarn::OVSession* session = AppSession()) session->IndicateNotIdle();
     Quarn::OVWindowModel* window = ChooseCommandWindow(given);
 
     if (command >= Commands::kFirstCustomMenuItem && command <= Commands::kLastCustomMenuItem) {
@@ -584,7 +582,7 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
 }
 
 bool PerformCommand(Quarn::OVWindowModel* window, uint32_t command, int forScript, int confirm) {
-    OVAppSession* session = COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
+    Quarn::OVSession* session = AppSession();
     if (command == Commands::kExitCommand && session && session->GetLastModalDocWnd()) return false;
     const uint32_t base = MapCommandAlias(command, window);
     const bool custom = base >= Commands::kFirstCustomMenuItem && base <= Commands::kLastCustomMenuItem;

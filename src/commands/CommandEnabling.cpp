@@ -2,9 +2,10 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 
-#include "app/COVProApp.h"
-#include "app/KioskMode.h"
-#include "app/OVAppSession.h"
+#include "find/ProgramFindState.h"
+#include "ovengine/OVSession.h"
+#include "ui/dialogs/AppDocuments.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/BuiltCommands.h"
 #include "commands/TextFormatCommands.h"
 #include "layoutmode/commands/ColorLineCommands.h"
@@ -68,8 +69,8 @@ bool TriggerAutoPaused() {
     return Runtime() && Runtime()->IsTriggerAutoPaused();
 }
 bool HasModalDocWindow() {
-    COVProApp* app = COVProApp::GetApp();
-    return app && app->GetSession() && app->GetSession()->GetLastModalDocWnd();
+    Quarn::OVSession* session = AppSession();
+    return session && session->GetLastModalDocWnd();
 }
 uint8_t Kind() {
     return GetFrontWindowKind();
@@ -239,7 +240,7 @@ void UpdateZoomUI(const Query& q) {
     Quarn::OVWindowModel* w = q.window;
     constexpr uint32_t kZoomLockedFlag = 0x8000000, kZoomStyle = 0x80000;
     bool enabled =
-        w && DocumentGuard() && !IsKioskModeOn() && !w->HasFlag(kZoomLockedFlag) && w->HasStyle(kZoomStyle);
+        w && DocumentGuard() && !InKioskMode() && !w->HasFlag(kZoomLockedFlag) && w->HasStyle(kZoomStyle);
     if (enabled) enabled = q.command == 49254 ? w->GetScaleFactor() < 4.0 : w->GetScaleFactor() > 0.25;
     q.ui->Enable(enabled);
 }
@@ -276,8 +277,8 @@ bool EngineAllows(const Query& q) {
 }
 
 bool SessionHasOpenFile() {
-    COVProApp* app = COVProApp::GetApp();
-    return app && app->GetSession() && app->GetSession()->GetFileUserList().AtomicCountOfItems() > 0;
+    Quarn::OVSession* session = AppSession();
+    return session && session->GetFileUserList().AtomicCountOfItems() > 0;
 }
 
 void UpdateFileCommandUI(const Query& q) {
@@ -773,12 +774,12 @@ void UpdateLayoutsBlockUI(const Query& q) {
 
 // The finds managers of the window's file decide.
 void UpdateFindsUI(const Query& q) {
-    COVProApp* app = COVProApp::GetApp();
-    if (!app || !q.window || Kind() != kDocumentFront) {
+    FindsMenuCache* finds = ProgramFindsMenuCache();
+    if (!finds || !q.window || Kind() != kDocumentFront) {
         q.ui->Enable(FALSE);
         return;
     }
-    app->GetFindsMenuCache().UpdateCommandUI(q.window, *q.ui);
+    finds->UpdateCommandUI(q.window, *q.ui);
 }
 
 void Update9800UI(const Query& q) {

@@ -1,9 +1,11 @@
 #include "commands/CommandHandlers.h"
 #include "layoutmode/views/SelectionViewManager.h"
 
-#include "app/COVProApp.h"
-#include "app/LoginDialogs.h"
-#include "app/WindowList.h"
+#include "find/FindsMenuCache.h"
+#include "find/ProgramFindState.h"
+#include "ui/dialogs/AppDocuments.h"
+#include "ui/dialogs/AppWindowList.h"
+#include "ui/dialogs/LoginDialogs.h"
 #include "basekit/SecureClear.h"
 #include "dbcore/DBResource.h"
 #include "commands/BuiltCommands.h"
@@ -251,7 +253,7 @@ void ChangePassword(Quarn::OVWindowModel& window) {
 void ShareFromCommand(XMLWindow* platformWindow, Quarn::OVWindowModel& window) {
     Quarn::UniversalPath hosted;
     DBError error = ShareOnHost(window.GetFileUser(), hosted);
-    COVProApp* app = COVProApp::GetApp();
+    AppDocuments* app = GetAppDocuments();
     if (!error.IsError() && app) app->OpenDatabaseFile(hosted, error, {}, {}, false, false, false);
     ReportError(error);
     if (!error.IsError() && app && platformWindow) app->CloseWindow(platformWindow);
@@ -273,12 +275,12 @@ void SharingSettingsFromCommand(Quarn::OVWindowModel& window) {
 }
 
 void CloseFromCommand(XMLWindow* platformWindow) {
-    COVProApp* app = COVProApp::GetApp();
+    AppDocuments* app = GetAppDocuments();
     if (!app) return;
-    XMLWindow* target = platformWindow ? platformWindow : GetFirstAppWindow();
+    XMLWindow* target = platformWindow ? platformWindow : FirstAppWindow();
     if (!target) return;
     if (XKeyIsDown(VK_MENU))
-        app->CloseFrontWindows(COVProApp::kCloseAllWindows);
+        app->CloseFrontWindows(AppDocuments::kCloseAllWindows);
     else
         app->CloseWindow(target);
 }
@@ -300,8 +302,9 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
     case kCloseWindowCommand: {
         // Dialog-like platform windows close themselves, not the document behind them.
         const int kind = platformWindow ? platformWindow->GetWindowKind() : 0;
-        if (COVProApp* app = COVProApp::GetApp())
-            app->CloseFrontWindows(kind == 20011 || kind == 20012 ? COVProApp::kCloseFrontPlatformWindow : 0);
+        if (AppDocuments* app = GetAppDocuments())
+            app->CloseFrontWindows(kind == 20011 || kind == 20012 ? AppDocuments::kCloseFrontPlatformWindow
+                                                                  : 0);
         return;
     }
     case kCloseCommand:
@@ -318,7 +321,7 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         if (window) ChangePassword(*window);
         return;
     case kOpenRemoteCommand:
-        if (COVProApp* app = COVProApp::GetApp()) {
+        if (AppDocuments* app = GetAppDocuments()) {
             OpenFilesRequest request;
             request.fileType = Quarn::OVTranslationData::FTOVPro;
             // The first choice is the remote-host chooser.
@@ -335,7 +338,7 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         if (window) SharingSettingsFromCommand(*window);
         return;
     case kOpenCommand:
-        if (COVProApp* app = COVProApp::GetApp()) {
+        if (AppDocuments* app = GetAppDocuments()) {
             OpenFilesRequest request;
             request.fileType = Quarn::OVTranslationData::FTOVPro;
             // Several files may be chosen at once, and the dialog's answer counts.
@@ -552,8 +555,8 @@ void ApplySpellingSuggestion(Quarn::OVWindowModel* window, int n) {
     ApplySpellingSuggestionAt(window, n);
 }
 void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
-    COVProApp* app = COVProApp::GetApp();
-    if (app && window) app->GetFindsMenuCache().DoCommand(window, command);
+    FindsMenuCache* finds = ProgramFindsMenuCache();
+    if (finds && window) finds->DoCommand(window, command);
 }
 
 void SetDirtyWindow(Quarn::OVWindowModel&) {

@@ -1,7 +1,6 @@
 #include "commands/CustomMenuManager.h"
 
-#include "app/KioskMode.h"
-#include "app/WindowList.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/CommandEnabling.h"
 #include "commands/MenuBar.h"
 #include "commands/MenuUtilities.h"
@@ -501,7 +500,7 @@ bool CustomMenuManager::ApplyMenuSetForWindow(OVWindowModel* window) {
 }
 
 bool CustomMenuManager::InstallCustomMenuBar(OVWindowModel& window, int32_t userMode) {
-    if (IsKioskModeOn()) return false;
+    if (InKioskMode()) return false;
     const KTSerialKey<9> key = GetWindowMenuSetKey(window);
     std::shared_ptr<OVCustomMenuSet> set = LoadMenuSet(window.GetFileUser(), key);
     // A set that is gone leaves the standard menus, never an empty bar.
@@ -584,10 +583,10 @@ uint32_t CustomMenuManager::GetMenuSetCount(OVWindowModel& window) const {
 
 bool CustomMenuManager::QueryCommand(OVWindowModel* window, uint32_t command, bool* enabled, bool* replaced,
                                      bool refuseInKiosk) const {
-    if (refuseInKiosk && IsKioskModeOn()) return false;
+    if (refuseInKiosk && InKioskMode()) return false;
     const uint32_t number = mBar ? mBar->MapToCustomCommand(command) : command;
     bool standard = IsStandardMenuSet(mKeyInForce);
-    if (window && window != GetFrontWindowModel()) {
+    if (window && window != FrontWindowModel()) {
         const KTSerialKey<9> key = GetWindowMenuSetKey(*window);
         standard = IsStandardMenuSet(key);
         if (!standard) {
@@ -632,7 +631,7 @@ uint32_t CustomMenuManager::FindAccelerator(uint16_t virtualKey, uint8_t flags) 
 }
 
 void CustomMenuManager::RebuildMenuSetMenu(OVWindowModel* window) {
-    if (IsKioskModeOn()) return;
+    if (InKioskMode()) return;
     mMenuSetListStale = false;
     XMenuBar* bar = CWinGetMainMenuBar(false);
     XMenu* list = bar ? bar->FindMenu(kMenuSetListId) : nullptr;

@@ -1,6 +1,6 @@
 #include "commands/DeviceGuideCommands.h"
 
-#include "app/Preferences.h"
+#include "ui/dialogs/AppPreferenceStore.h"
 #include "dbcore/DBError.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
@@ -27,7 +27,7 @@ bool ReadDeviceGuideSide(const Quarn::unistring& text, int32_t& side) {
 }
 
 bool AskCustomDeviceGuideSize() {
-    DeviceGuidePrefs prefs = ReadDeviceGuidePrefs();
+    DeviceGuidePrefs prefs = ReadStoredDeviceGuides();
     HWND dialog = OpenClassicDialog(kCustomSizeTemplate, 0);
     if (!dialog) return false;
     // An unset size starts the dialog from the smallest listed screen.
@@ -56,7 +56,7 @@ bool AskCustomDeviceGuideSize() {
         prefs.customHeight = height;
         // A size just given is one the user wants to see.
         prefs.mask |= kCustomDeviceGuideBit | kDeviceGuidesShownBit;
-        kept = WriteDeviceGuidePrefs(prefs);
+        kept = WriteStoredDeviceGuides(prefs);
         break;
     }
     LeaveClassicModal();

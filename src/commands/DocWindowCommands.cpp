@@ -1,10 +1,10 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/LayoutSpelling.h"
 
-#include "app/COVProApp.h"
-#include "app/FileKeys.h"
-#include "app/OVAppFileUser.h"
-#include "app/OVAppSession.h"
+#include "find/ProgramFindState.h"
+#include "ovengine/OVSession.h"
+#include "ui/dialogs/AppDocuments.h"
+#include "ui/dialogs/AppFile.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/EditCommands.h"
@@ -41,6 +41,7 @@
 #include "win/AfxWin.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
+#include "print/PrintSettings.h"
 
 #include <algorithm>
 #include <memory>
@@ -100,8 +101,8 @@ DBError SaveLayoutBeforeOutput(OVWindowModel& window) {
     return doc ? SaveLayoutChanges(*doc, true, true) : DBError();
 }
 
-OVAppFileUser* AppFileOf(OVWindowModel& window) {
-    return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+AppFile* AppFileOf(OVWindowModel& window) {
+    return dynamic_cast<AppFile*>(&window.GetFileUser());
 }
 
 bool IsLayoutMode(const OVWindowModel& window) {
@@ -370,7 +371,7 @@ DBError DoPrintSetupCommand(OVWindowModel* window) {
         return error;
     const bool stepOptions = window && StepHas(StepFlags::kOwnOptions);
     if (!window) return DBError();
-    OVAppFileUser* file = AppFileOf(*window);
+    AppFile* file = AppFileOf(*window);
     if (!file) return DBError();
     // A step without dialogs counts as confirmed: the page format keeps what
     // the step gave it.
@@ -389,9 +390,9 @@ DBError DoPrintSetupCommand(OVWindowModel* window) {
 }
 
 DBError RunFindReplaceOperation(OVWindowModel& window, uint32_t command) {
-    COVProApp* app = COVProApp::GetApp();
-    if (!app) return NotBuilt();
-    FindReplaceSettings& settings = app->GetFindReplaceSettings();
+    FindReplaceSettings* shared = ProgramFindReplaceSettings();
+    if (!shared) return NotBuilt();
+    FindReplaceSettings& settings = *shared;
     const int32_t savedMode = settings.mode;
     const int32_t savedDirection = settings.direction;
     settings.mode = command == 49276 || command == 49277 ? FindReplaceSettings::kReplaceAndFind
@@ -408,10 +409,10 @@ DBError RunFindReplaceOperation(OVWindowModel& window, uint32_t command) {
 DBError DoFindReplaceCommand(OVWindowModel* window, uint32_t command) {
     if (!window || !CanEditLayoutForCommand(*window)) return DBError();
     if (command < 49273 || command > 49279) return DBError();
-    COVProApp* app = COVProApp::GetApp();
-    if (!app) return NotBuilt();
-    if (command == 49273) return RunFindReplaceDialog(*window, app->GetFindReplaceSettings());
-    if (command == 49278 || command == 49279) SetFindTextFromSelection(app->GetFindReplaceSettings(), *window);
+    FindReplaceSettings* settings = ProgramFindReplaceSettings();
+    if (!settings) return NotBuilt();
+    if (command == 49273) return RunFindReplaceDialog(*window, *settings);
+    if (command == 49278 || command == 49279) SetFindTextFromSelection(*settings, *window);
     const DBError result = RunFindReplaceOperation(*window, command);
     if (result.GetError() == kTriggerIntervened)
         CaptureCommand(command);
@@ -585,7 +586,7 @@ DBError DoPreferencesCommand(OVWindowModel* window, uint32_t command) {
     }
     if (command != 49154 || !window) return DBError();
     if (DBError error = CheckFullAccess(window); error.IsError()) return Report(error);
-    OVAppFileUser* file = AppFileOf(*window);
+    AppFile* file = AppFileOf(*window);
     if (!file) return NotBuilt();
     file->ShowFileOptions();
     return DBError();
@@ -601,7 +602,7 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
     // A layout that cannot be saved ends the print with its own failure; the
     // exit's success would report a print that never happened.
     if (DBError error = SaveLayoutBeforeOutput(*window); error.IsError()) return error;
-    OVAppFileUser* file = AppFileOf(*window);
+    AppFile* file = AppFileOf(*window);
     const int16_t printType = file ? file->GetPrintType() : 1;
     if (file && StepHas(StepFlags::kOwnOptions)) {
         const ScriptRuntime* runtime = GetScriptRuntime();
@@ -662,19 +663,19 @@ DBError DoSavedFindsCommand(OVWindowModel* window, uint32_t command) {
     if (window) {
         if (DBError error = LeaveNonDataEntry(*window); error.IsError()) return error;
     }
-    COVProApp* app = COVProApp::GetApp();
-    if (!app || !window) return DBError();
-    return app->GetFindsMenuCache().DoCommand(window, command);
+    FindsMenuCache* finds = ProgramFindsMenuCache();
+    if (!finds || !window) return DBError();
+    return finds->DoCommand(window, command);
 }
 
 DBError DoRecoverFileCommand() {
-    COVProApp* app = COVProApp::GetApp();
+    AppDocuments* app = GetAppDocuments();
     if (app && app->GetNoNewDatabases()) return DBError(kNoNewDatabases);
     OVWindowModel* front = ChooseCommandWindow(nullptr);
     if (DBError error = CheckFullAccess(front); error.IsError()) return error;
-    CFileRecover recover(app ? app->GetSession() : nullptr);
+    CFileRecover recover(AppSession());
     const DBError result = recover.RecoverFile({});
     // The keys the recovery may have asked for are not kept past it.
-    ForgetCachedFileKeys();
+    if (app) app->ForgetCachedFileKeys();
     return result;
 }

@@ -1,6 +1,5 @@
 #include "commands/EditCommands.h"
 
-#include "app/WindowList.h"
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
@@ -243,7 +242,7 @@ void UpdateEditCommandUI(OVWindowModel* window, CCmdUI* ui) {
         enabled = IsEditCommandEnabled(window, c);
     } else if (kind == kFileWindowFront || kind == kFileWindow20013Front) {
         enabled = InList(c, {kClear, 49182, kCopy, kCut, kPaste, kSelectAll, kUndoOrRedo, kUndo}) &&
-                  !HasModelessDialog();
+                  !GetCurrentModelessDialog();
     }
     ui->Enable(enabled);
     if (InList(c, {kUndoOrRedo, kUndo, kRedo})) UpdateUndoRedoText(window, ui);

@@ -1,6 +1,6 @@
 #include "commands/FieldContextMenu.h"
 
-#include "app/KioskMode.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/MenuUtilities.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -8,7 +8,6 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/RulerViewController.h"
 #include "entry/ParagraphDialogs.h"
-#include "app/WindowList.h"
 #include "entry/ContextMenuHooks.h"
 #include "entry/SpellCommands.h"
 #include "layout/objects/FieldMenuRequest.h"
@@ -289,13 +288,13 @@ std::unique_ptr<XMenu> BuildDocWindowContextMenu(OVDocWindow& window, int32_t pa
 }
 
 void ShowFieldContextMenu(OVDocWindow& window, Quarn::CoordPoint) {
-    if (IsKioskModeOn()) return;
+    if (InKioskMode()) return;
     if (std::unique_ptr<XMenu> menu = BuildFieldContextMenu(window)) TrackAndRun(*menu, window);
 }
 
 void ShowDocWindowContextMenu(OVDocWindow& window, Quarn::CoordPoint, int32_t partIndex) {
     window.SetSelectedPartIndex(int16_t(-1));
-    if (IsKioskModeOn()) return;
+    if (InKioskMode()) return;
     if (std::unique_ptr<XMenu> menu = BuildDocWindowContextMenu(window, partIndex)) TrackAndRun(*menu, window);
     // The part was the menu's: once its command ran, no part is remembered.
     window.SetSelectedPartIndex(int16_t(-1));
@@ -303,7 +302,7 @@ void ShowDocWindowContextMenu(OVDocWindow& window, Quarn::CoordPoint, int32_t pa
 
 void InstallContextMenus() {
     SetActiveFieldMenuRequest([] {
-        if (auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) ShowFieldContextMenu(*window, {});
+        if (auto* window = dynamic_cast<OVDocWindow*>(FrontWindowModel())) ShowFieldContextMenu(*window, {});
     });
     ContextMenuHooks hooks;
     hooks.fieldMenu = &ShowFieldContextMenu;

@@ -1,10 +1,10 @@
 #include "commands/MenuBar.h"
 #include "layoutmode/commands/NamedStyles.h"
 
-#include "app/COVProApp.h"
-#include "app/KioskMode.h"
-#include "app/OVAppFileUser.h"
-#include "app/WindowList.h"
+#include "find/FindsMenuCache.h"
+#include "find/ProgramFindState.h"
+#include "ui/dialogs/AppFile.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
@@ -81,8 +81,8 @@ bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& proble
     const std::unique_ptr<XMenuBar> bar = XMenuBar::Create(module, kStandardMenuBarId, &problem);
     if (!bar) return false;
     // The menus the program fills must be where it looks for them.
-    const int filled[] = {OVAppFileUser::kScriptsMenuId, OVAppFileUser::kLayoutsMenuId, kFindsMenuId,
-                          kWindowListMenuId, kFontSizeMenuId};
+    const int filled[] = {AppFile::kScriptsMenuId, AppFile::kLayoutsMenuId, kFindsMenuId, kWindowListMenuId,
+                          kFontSizeMenuId};
     for (const int menu : filled) {
         if (bar->FindMenu(menu)) continue;
         problem = "the menu bar " + std::to_string(kStandardMenuBarId) + " has no menu " + std::to_string(menu) +
@@ -99,14 +99,14 @@ bool CheckMenuTemplates(const Quarn::ResourceModule& module, std::string& proble
 void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     ClearPendingWork(kPendingMenuBarRefresh);
     // Clients that outlive windows read the front window's props through the proxies.
-    auto* docWindow = dynamic_cast<OVDocWindow*>(window ? window : GetFrontWindowModel());
+    auto* docWindow = dynamic_cast<OVDocWindow*>(window ? window : FrontWindowModel());
     GetSelectionPropGroupProxy().SetTarget(docWindow ? &docWindow->GetSelectionPropMgr().GetGroup() : nullptr);
     GetDocWindowPropGroupProxy().SetTarget(docWindow ? &docWindow->GetDocWindowPropMgr().GetGroup() : nullptr);
     bool windowMenus = HasPendingWork(kPendingWindowMenuUpdate);
     if (windowMenus) ClearPendingWork(kPendingWindowMenuUpdate);
     CWnd* main = AfxGetMainWnd();
     // A kiosk shows no menu bar; leaving it puts the bar back and refreshes it.
-    if (!main || !main->GetSafeHwnd() || IsKioskModeOn()) return;
+    if (!main || !main->GetSafeHwnd() || InKioskMode()) return;
     XMenuBar* bar = CWinGetMainMenuBar(false);
     if (!IsBarInstalledOn(bar, *main)) {
         // The templates were checked when the language was loaded.
@@ -121,20 +121,20 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     }
     // The front window's menu set decides between the program's menus and a custom bar.
     CustomMenuManager& menus = CustomMenuManager::Instance();
-    if (menus.ApplyMenuSetForWindow(window ? window : GetFrontWindowModel())) {
+    if (menus.ApplyMenuSetForWindow(window ? window : FrontWindowModel())) {
         bar = CWinGetMainMenuBar(false);
         if (!bar) return;
         windowMenus = true;
     }
     // The list follows the front window's file, which changes without the sets changing.
-    menus.RebuildMenuSetMenu(window ? window : GetFrontWindowModel());
-    if (windowMenus) OVDocWindow::UpdateLayoutsMenu(window ? window : GetFrontWindowModel());
+    menus.RebuildMenuSetMenu(window ? window : FrontWindowModel());
+    if (windowMenus) OVDocWindow::UpdateLayoutsMenu(window ? window : FrontWindowModel());
     UpdateFrontWindowKind(window, true);
     UpdateWindowMenu();
-    RebuildFindsMenu(window ? window : GetFrontWindowModel());
-    RebuildScriptsMenu(window ? window : GetFrontWindowModel());
+    RebuildFindsMenu(window ? window : FrontWindowModel());
+    RebuildScriptsMenu(window ? window : FrontWindowModel());
     if (XMenu* styles = bar->FindMenu(kStylesMenu))
-        FillStylesMenu(*styles, dynamic_cast<OVDocWindow*>(window ? window : GetFrontWindowModel()));
+        FillStylesMenu(*styles, dynamic_cast<OVDocWindow*>(window ? window : FrontWindowModel()));
     for (int i = 0; i < bar->GetMenuCount(); ++i)
         UpdateItems(*bar->GetMenuAt(i), *main);
     DrawMenuBar(main->GetSafeHwnd());
@@ -143,17 +143,17 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
 void RebuildFindsMenu(Quarn::OVWindowModel* window) {
     XMenuBar* bar = CWinGetMainMenuBar(false);
     XMenu* menu = bar ? bar->FindMenu(kFindsMenuId) : nullptr;
-    COVProApp* app = COVProApp::GetApp();
-    if (!menu || !app) return;
+    FindsMenuCache* finds = ProgramFindsMenuCache();
+    if (!menu || !finds) return;
     menu->DeleteAll();
-    app->GetFindsMenuCache().PopulateMenu(window, *menu, false);
+    finds->PopulateMenu(window, *menu, false);
 }
 
 void RebuildScriptsMenu(Quarn::OVWindowModel* window) {
     XMenuBar* bar = CWinGetMainMenuBar(false);
-    XMenu* menu = bar ? bar->FindMenu(OVAppFileUser::kScriptsMenuId) : nullptr;
+    XMenu* menu = bar ? bar->FindMenu(AppFile::kScriptsMenuId) : nullptr;
     if (!menu) return;
-    auto* file = window ? dynamic_cast<OVAppFileUser*>(&window->GetFileUser()) : nullptr;
+    auto* file = window ? dynamic_cast<AppFile*>(&window->GetFileUser()) : nullptr;
     if (file)
         file->FillMenuBarScriptsMenu(*bar);
     else

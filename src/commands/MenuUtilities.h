@@ -3,10 +3,11 @@
 // What every context-menu builder shares: items taken from the menu bar in
 // force, so that a context menu shows a command only when the menus offer it,
 // under the title and number the menus give it; submenus filtered the same
-// way; separators kept tidy; and the Open URL item.
+// way; and the Open URL item. Separators are kept tidy by ui/dialogs/MenuItems.h.
 
 #include "basekit/unistring.h"
 #include "sessionbus/DesktopLaunch.h"
+#include "ui/dialogs/MenuItems.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,17 +34,6 @@ bool AppendSubmenuFromMenuSet(XMenu& menu, const XMenu& submenu, bool followMenu
 /// The Open URL item (49170): the address in its title, or a word for it when
 /// the address is too long to show.
 void AddOpenURLItem(XMenu& menu, bool enabled, const Quarn::unistring& url);
-
-/// None on an empty menu or after a separator.
-void AppendSeparatorIfNeeded(XMenu& menu);
-/// Removes every leading separator, then one trailing separator.
-void TrimMenuSeparators(XMenu& menu);
-/// Cuts the text at its first tab and, when cleaning, drops its mnemonic marks.
-Quarn::unistring StripMenuItemText(const Quarn::unistring& text, bool cleanUp, bool cutAtTab);
-/// Whether the menu or one of its submenus holds the command.
-bool ContainsCommand(const XMenu& menu, uint32_t command);
-/// Whether the item at the index is a separator.
-bool IsSeparatorAt(const XMenu& menu, int index);
 
 // The Open URL item's address goes to the desktop through these.
 using SessionBus::IsOpenableURL;

@@ -1,7 +1,7 @@
 // The Scripts menu's commands: each entry runs its script in the window.
 #include "commands/ScriptsMenuCommands.h"
 
-#include "app/OVAppFileUser.h"
+#include "ui/dialogs/AppFile.h"
 #include "commands/CommandHandlers.h"
 #include "dbcore/DBData.h"
 #include "ovengine/OVWindowModel.h"
@@ -10,7 +10,7 @@
 
 void DoScriptsMenuCommand(Quarn::OVWindowModel* window, int scriptNumber) {
     if (!window) return;
-    auto* file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
+    auto* file = dynamic_cast<AppFile*>(&window->GetFileUser());
     Quarn::KTSerialKey<9> key;
     if (file && file->GetScriptKey(scriptNumber, key)) RunScriptFromMenu(window, key);
 }

@@ -1,8 +1,8 @@
 #include "commands/WindowMenu.h"
 
-#include "app/COVProApp.h"
-#include "app/OVAppSession.h"
-#include "app/WindowList.h"
+#include "ovengine/OVSession.h"
+#include "ui/dialogs/AppDocuments.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/HelpModuleState.h"
@@ -41,13 +41,12 @@ WindowListState sList;
 
 Quarn::unistring sHelpFilePath;
 
-OVAppSession* Session() {
-    COVProApp* app = COVProApp::GetApp();
-    return app ? app->GetSession() : nullptr;
+Quarn::OVSession* Session() {
+    return AppSession();
 }
 
 bool HasModalDocWindow() {
-    OVAppSession* session = Session();
+    Quarn::OVSession* session = Session();
     return session && session->GetLastModalDocWnd();
 }
 
@@ -70,7 +69,7 @@ bool IsArrangeableWindow(XMLWindow& window) {
     const int kind = window.GetWindowKind();
     if (XMLWindow::IsFileWindowKind(kind)) return true;
     if (kind != XMLWindow::kDocumentKind) return false;
-    Quarn::OVWindowModel* model = WindowModelOf(&window);
+    Quarn::OVWindowModel* model = ModelOfAppWindow(&window);
     return !(model && model->IsCardWindow());
 }
 
@@ -80,7 +79,7 @@ bool IsMinimizedArrangeableWindow(XMLWindow& window) {
 
 bool IsShownWindow(XMLWindow& window) {
     if (IsIconic(window.GetHWND())) return false;
-    return WindowModelOf(&window) ? window.GetVisible() : true;
+    return ModelOfAppWindow(&window) ? window.GetVisible() : true;
 }
 
 bool IsHiddenDocumentWindow(XMLWindow& window) {
@@ -113,9 +112,9 @@ XMLWindow* UpdateFrontWindowKind(Quarn::OVWindowModel*& window, bool menuContext
     if (window) {
         if (auto* docWindow = dynamic_cast<OVDocWindow*>(window)) platformWindow = docWindow->GetXMLWindow();
     } else {
-        platformWindow = GetActiveAppWindow();
+        platformWindow = ActiveAppWindow();
         if (platformWindow) window = WindowModelFromXMLWindow(platformWindow, true);
-        if (!window) window = GetFrontWindowModel(true, false);
+        if (!window) window = FrontWindowModel(true, false);
     }
     if (window && !window->IsInitialized()) {
         window = nullptr;
@@ -133,7 +132,7 @@ XMLWindow* UpdateFrontWindowKind(Quarn::OVWindowModel*& window, bool menuContext
             window = WindowModelFromXMLWindow(platformWindow, false);
         }
     } else {
-        kind = GetFirstAppWindow() ? kHiddenWindowsOnly : kNoDocumentFront;
+        kind = FirstAppWindow() ? kHiddenWindowsOnly : kNoDocumentFront;
     }
     if (auto* docWindow = dynamic_cast<OVDocWindow*>(window))
         docWindow->GetSelectionPropMgr().UpdateTextProps(false);
@@ -155,7 +154,7 @@ void ResetFrontWindowKind() {
 }
 
 void DoWindowMenuCommand(Quarn::OVWindowModel* window, uint32_t command, int n) {
-    OVAppSession* session = Session();
+    Quarn::OVSession* session = Session();
     if (Commands::BlockOf(command) == kWindowListBlock) {
         const size_t index = static_cast<size_t>(n);
         if (index < sList.hiddenWindowIds.size()) {
@@ -168,8 +167,8 @@ void DoWindowMenuCommand(Quarn::OVWindowModel* window, uint32_t command, int n) 
             return;
         }
         const size_t k = index - sList.hiddenWindowIds.size();
-        if (k < sList.windowlessFiles.size() && COVProApp::GetApp())
-            COVProApp::GetApp()->OpenFileWindow(*sList.windowlessFiles[k], false);
+        if (AppDocuments* documents = GetAppDocuments(); k < sList.windowlessFiles.size() && documents)
+            documents->OpenFileWindow(*sList.windowlessFiles[k], false);
         return;
     }
     switch (command) {
@@ -177,9 +176,9 @@ void DoWindowMenuCommand(Quarn::OVWindowModel* window, uint32_t command, int n) 
         if (window) window->HideWindow();
         return;
     case kMinimizeWindow: {
-        XMLWindow* active = GetActiveAppWindow();
+        XMLWindow* active = ActiveAppWindow();
         if (!active) return;
-        if (Quarn::OVWindowModel* model = WindowModelOf(active))
+        if (Quarn::OVWindowModel* model = ModelOfAppWindow(active))
             model->MinimizeWindow();
         else
             ShowWindow(active->GetHWND(), SW_MINIMIZE);
@@ -221,17 +220,17 @@ void UpdateWindowCommandUI(Quarn::OVWindowModel* window, CCmdUI* ui) {
         const ScriptRuntime* runtime = GetScriptRuntime();
         const bool minimizeAllowed =
             kind == kFileWindowFront ? !(runtime && runtime->IsRunning() && sFront.menuContext) : allowed;
-        XMLWindow* front = GetFrontAppWindow(false);
+        XMLWindow* front = FrontAppWindow(false);
         bool enabled = minimizeAllowed && front && !IsIconic(front->GetHWND());
         if (enabled) {
-            if (Quarn::OVWindowModel* model = WindowModelOf(front))
+            if (Quarn::OVWindowModel* model = ModelOfAppWindow(front))
                 enabled = model->HasStyle(0x20000) && !model->IsDialogWindow() && !model->IsCardWindow();
         }
         ui->Enable(enabled);
         return;
     }
     case kWindowItem50280:
-        ui->Enable(allowed && GetFrontAppWindow(false));
+        ui->Enable(allowed && FrontAppWindow(false));
         return;
     case kNewWindow:
         ui->Enable(allowed && kind == kDocumentFront && HasMenuAccess(window) && !HasModalDocWindow() &&
@@ -260,7 +259,7 @@ bool UpdateWindowMenu() {
     const int64_t now = Testing::Clock::GetMilliseconds();
     if (now - sList.stampMs <= kWindowListRefreshMs) return false;
     sList.stampMs = now;
-    if (XMenu* windowMenu = bar->FindMenu(kWindowMenuId); windowMenu && !GetFrontAppWindow(false)) {
+    if (XMenu* windowMenu = bar->FindMenu(kWindowMenuId); windowMenu && !FrontAppWindow(false)) {
         // Without a front window the framework's window entries and their
         // separator go; the menu's own items always stay.
         while (windowMenu->GetItemCount() > kWindowMenuOwnItemCount) {
@@ -292,11 +291,11 @@ void FillWindowList(XMenu& menu) {
     };
     for (XMLWindow* window : XMLWindow::GetWindowList()) {
         if (!IsHiddenDocumentWindow(*window)) continue;
-        Quarn::OVWindowModel* model = WindowModelOf(window);
+        Quarn::OVWindowModel* model = ModelOfAppWindow(window);
         if (!model || !add(WindowTitle(*window))) continue;
         sList.hiddenWindowIds.push_back(model->GetWindowId());
     }
-    OVAppSession* session = Session();
+    Quarn::OVSession* session = Session();
     if (!session) return;
     for (const auto& fileUser : session->GetFileUserList().AtomicCopy()) {
         auto* file = dynamic_cast<Quarn::OVFileUser*>(fileUser.get());

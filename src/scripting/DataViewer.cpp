@@ -13,7 +13,7 @@
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
-#include "app/WindowList.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/FieldDefinitionWatcher.h"
@@ -220,7 +220,7 @@ void CDataViewerDlog::Refresh() {
 }
 
 void CDataViewerDlog::FillValues() {
-    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    Quarn::OVWindowModel* window = FrontWindowModel();
     mValuesShown = CanShowDataViewerValues(mRuntime, window);
     // The selection names rows by their names: it stays on the same values.
     std::vector<Quarn::unistring> selected;
@@ -264,7 +264,7 @@ void CDataViewerDlog::RefreshLists(bool all, const std::vector<Quarn::unistring>
         if (std::ranges::find(selected, mRows[i].name) != selected.end()) mValuesCtrl.SelectItem(int32_t(i), true, true);
     // The values of the rows left, by their names.
     if (!mValuesShown) return;
-    const std::vector<DataViewerRow> now = CollectDataViewerRows(mRuntime, GetFrontWindowModel());
+    const std::vector<DataViewerRow> now = CollectDataViewerRows(mRuntime, FrontWindowModel());
     for (size_t i = 0; i < mRows.size(); ++i) {
         const auto found = std::ranges::find(now, mRows[i].name, &DataViewerRow::name);
         if (found == now.end() || found->value == mRows[i].value) continue;
@@ -292,7 +292,7 @@ void CDataViewerDlog::FillWatches() {
 }
 
 void CDataViewerDlog::UpdateLockButton() {
-    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    Quarn::OVWindowModel* window = FrontWindowModel();
     const bool authenticated = mRuntime && window && mRuntime->HasDebugAuthentication(window->GetFileUser());
     const bool unlocked = authenticated || (mValuesShown && window);
     SetDlgItemText(kLockButton, XGetResString(329, unlocked ? kLockTitle : kUnlockTitle));
@@ -300,7 +300,7 @@ void CDataViewerDlog::UpdateLockButton() {
 }
 
 void CDataViewerDlog::OnLockButton() {
-    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    Quarn::OVWindowModel* window = FrontWindowModel();
     if (!mRuntime || !window) return;
     if (mRuntime->HasDebugAuthentication(window->GetFileUser())) {
         mRuntime->ForgetDebugAuthentication(window->GetFileUser());

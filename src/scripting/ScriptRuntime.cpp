@@ -5,10 +5,8 @@
 #include "scripting/COpenURLDlog.h"
 #include "scripting/DataViewer.h"
 
-#include "app/MainLoop.h"
-#include "app/WindowList.h"
-#include "commands/CommandHandlers.h"
-#include "commands/SpecifySQL.h"
+#include "scripting/ScriptCommands.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "docwindow/DocWindowServices.h"
@@ -25,6 +23,7 @@
 #include "ui/dialogs/QuestionAlerts.h"
 #include "win/WinKeyState.h"
 #include "win/WinUser.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +31,7 @@
 namespace {
 
 ScriptRuntime* sScriptRuntime = nullptr;
+void (*sRunStateFollower)(bool running) = nullptr;
 
 // What a script reads for an error of the engine: the numbers the user's
 // documentation lists, where the engine keeps finer ones of its own.
@@ -133,7 +133,7 @@ void ScriptRuntime::OnIdle() {
         SetCursorKind(kAbortableBusyCursor);
     } else if (IsTrulyPaused()) {
         Quarn::OVWindowModel* window = GetWindow(false);
-        if (window && (window->IsMinimized() || (window != GetFrontWindowModel() && !window->IsWindowActive())))
+        if (window && (window->IsMinimized() || (window != FrontWindowModel() && !window->IsWindowActive())))
             window->ShowWindow();
     }
 }
@@ -156,12 +156,11 @@ void ScriptRuntime::OnRunStateChange(bool started) {
             document->UpdateViewsNow(false);
         }
     }
-    Quarn::OVWindowModel* front = GetFrontWindowModel();
-    if (front && !IsScriptRunning() && !IsQueued()) MarkSelectionPropsStale(*front);
-    // The busy cursor a script set goes once nothing runs.
-    if (!IsRunning()) AdjustCursorForWindow(GetFrontAppWindow(true));
-    // The main timer ticks faster while a script runs or waits.
-    ResetMainTimer();
+    // What the inspector shows of the selection is read again.
+    if (auto* document = dynamic_cast<OVDocWindow*>(FrontWindowModel());
+        document && !IsScriptRunning() && !IsQueued())
+        document->GetSelectionPropMgr().SetDirty();
+    if (sRunStateFollower) sRunStateFollower(IsRunning());
     if (!IsRunning() && !IsPaused() && !IsQueued()) {
         SetWindowFrozen(false);
         RefreshDataViewer(true);
@@ -286,7 +285,7 @@ Quarn::DBError ScriptRuntime::AuthenticateForDebugging(const Quarn::unistring& a
     Quarn::OVFileUser* file = fileUser;
     if (!file) {
         Quarn::OVWindowModel* window = GetWindow(false);
-        if (!window) window = GetFrontWindowModel();
+        if (!window) window = FrontWindowModel();
         if (window) file = &window->GetFileUser();
     }
     if (!file) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
@@ -345,14 +344,19 @@ Quarn::DBError ScriptRuntime::DoInsertFromURLUI(Quarn::OVWindowModel&) {
 }
 Quarn::DBError ScriptRuntime::DoExecuteSQLUI(Quarn::OVWindowModel& window, Quarn::unistring& statement,
                                              Quarn::OVODBCConnProfile& profile) {
-    return RunSpecifySQLDialog(window, nullptr, nullptr, &profile, &statement) ? Quarn::DBError()
-                                                                               : Quarn::DBError(Quarn::Error::kUserCancel);
+    ScriptCommands* commands = GetScriptCommands();
+    return commands && commands->RunSpecifySQLDialog(window, profile, statement)
+               ? Quarn::DBError()
+               : Quarn::DBError(Quarn::Error::kUserCancel);
 }
 
 // ---- The process-wide runtime ----
 
 ScriptRuntime* GetScriptRuntime() {
     return sScriptRuntime;
+}
+void SetScriptRunStateFollower(void (*follower)(bool running)) {
+    sRunStateFollower = follower;
 }
 void SetScriptRuntime(ScriptRuntime* runtime) {
     sScriptRuntime = runtime;

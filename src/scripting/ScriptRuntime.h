@@ -182,6 +182,11 @@ private:
 ScriptRuntime* GetScriptRuntime();
 void SetScriptRuntime(ScriptRuntime* runtime);
 
+/// What the program does each time a script starts, pauses or stops, after the
+/// runtime's own work: the busy cursor a script set goes once nothing runs, and
+/// the main timer keeps its pace. The application installs it; none without.
+void SetScriptRunStateFollower(void (*follower)(bool running));
+
 /// The first file of a step's list (one a line) that exists; a relative one
 /// is looked for beside `base`, the database file's folder. None: false.
 bool FindScriptStepFile(const Quarn::unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found);

@@ -30,9 +30,9 @@
 #include "ui/dialogs/DialPhone.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/FileChoosers.h"
-#include "app/COVProApp.h"
-#include "app/KioskMode.h"
-#include "commands/CommandController.h"
+#include "find/ProgramFindState.h"
+#include "scripting/ScriptCommands.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "docwindow/controllers/DocWindowArranger.h"
 #include "find/FindReplaceDialogs.h"
 #include "find/FindReplaceSettings.h"
@@ -299,7 +299,7 @@ Quarn::DBError ScriptRuntime::DoAdjustWindow(Quarn::OVWindowModel* window) {
         document->GetWindowRects(frame, restored, false, false);
         if (!OVDocWindow::GetFrameClientRect(available)) return NotAvailable();
         document->FitWindowToContent(frame, available);
-        if (IsKioskModeOn()) {
+        if (InKioskMode()) {
             frame.x = available.x + (available.width - frame.width) / 2;
             frame.y = available.y + (available.height - frame.height) / 2;
         }
@@ -318,7 +318,7 @@ Quarn::DBError ScriptRuntime::DoAdjustWindow(Quarn::OVWindowModel* window) {
         document->UpdateViewsNow(false);
         return {};
     case kMinimize:
-        if (IsTrulyPaused() || window->IsDialogWindow() || IsKioskModeOn() || window->GetChildCardWindow())
+        if (IsTrulyPaused() || window->IsDialogWindow() || InKioskMode() || window->GetChildCardWindow())
             return NotAvailable();
         window->MinimizeWindow();
         return {};
@@ -369,7 +369,7 @@ Quarn::DBError ScriptRuntime::DoArrangeAllWindows(Quarn::OVWindowModel*) {
     case 4: return NotAvailable();
     default: return {};
     }
-    (void)ExecuteCommand(nullptr, command, 1);
+    (void)ExecuteScriptCommand(nullptr, command, 1);
     return {};
 }
 Quarn::DBError ScriptRuntime::DoAllowFormattingBar(Quarn::OVWindowModel* window) {
@@ -389,11 +389,11 @@ Quarn::DBError ScriptRuntime::PerformUndoRedo(Quarn::OVWindowModel* window) {
     const Quarn::ScriptStep* step = GetCurrentStep();
     const uint16_t value = step ? step->GetStepValue() : 0;
     const uint32_t command = value == 1 ? kUndoStepCommand : value == 2 ? kRedoStepCommand : kToggleUndoCommand;
-    return PerformCommand(window, command, 1, 1) ? Quarn::DBError() : NotAvailable();
+    return PerformScriptCommand(window, command, 1, 1) ? Quarn::DBError() : NotAvailable();
 }
 bool ScriptRuntime::DoNewFile(Quarn::OVWindowModel* window) {
     if (GetSession()->GetLastModalDocWnd()) return false;
-    return PerformCommand(window, kNewFileCommand, 1, 1);
+    return PerformScriptCommand(window, kNewFileCommand, 1, 1);
 }
 Quarn::DBError ScriptRuntime::DoBeep(Quarn::OVWindowModel*) {
     XSound::SysBeep(1);
@@ -615,11 +615,8 @@ Quarn::DBError ScriptRuntime::DoPerformFindReplace(Quarn::OVWindowModel* window,
     settings.wholeWords = options.GetValue(4) != 0;
     settings.matchCase = options.GetValue(5) != 0;
     // The Find/Replace dialog starts from what the script last used.
-    FindReplaceSettings* shared = nullptr;
-    if (COVProApp* app = COVProApp::GetApp()) {
-        app->GetFindReplaceSettings() = settings;
-        shared = &app->GetFindReplaceSettings();
-    }
+    FindReplaceSettings* shared = ProgramFindReplaceSettings();
+    if (shared) *shared = settings;
     const Quarn::DBError error = RunFindReplace(*window, shared ? *shared : settings, stored->step.GetFlags());
     performed = error != kTriggerTookOver;
     return error;

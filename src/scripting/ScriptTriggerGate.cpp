@@ -1,6 +1,6 @@
 #include "scripting/ScriptTriggerGate.h"
 
-#include "commands/CommandController.h"
+#include "scripting/ScriptCommands.h"
 #include "docwindow/OVDocWindowProxy.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
@@ -46,7 +46,7 @@ bool ExitActiveObjectForCommand(Quarn::OVWindowModel& window, uint32_t command) 
 }
 
 void UserCommandEvent::PerformAction(Quarn::OVWindowModel& window) {
-    (void)PerformCommand(&window, mCommand, 0, mConfirm ? 1 : 0);
+    (void)PerformScriptCommand(&window, mCommand, 0, mConfirm ? 1 : 0);
 }
 
 void KeystrokeTrigger::PerformAction(Quarn::OVWindowModel& window) {

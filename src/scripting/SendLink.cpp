@@ -1,6 +1,6 @@
 #include "scripting/SendLink.h"
 
-#include "app/OVAppFileUser.h"
+#include "ui/dialogs/AppFile.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -44,7 +44,7 @@ bool IsFileNetworkShared(Quarn::OVFileUser& fileUser) {
     if (fileUser.IsRemote()) return true;
     // A local file is shared only while the network sharing runs and one of
     // its privilege sets lets users in over the network.
-    const auto* appFile = dynamic_cast<const OVAppFileUser*>(&fileUser);
+    const auto* appFile = dynamic_cast<const AppFile*>(&fileUser);
     return appFile && appFile->IsNetworkAccessible();
 }
 

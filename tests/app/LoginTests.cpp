@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 
 #include "app/Authentication.h"
-#include "app/LoginDialogs.h"
+#include "ui/dialogs/LoginDialogs.h"
 #include "app/OVAppSession.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBErrorDetails.h"

@@ -4,7 +4,7 @@
 
 #include "ContactsFieldsFixture.h"
 
-#include "commands/FieldTypeChecks.h"
+#include "definitions/FieldTypeChecks.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "definitions/SummaryDialog.h"

@@ -2,7 +2,6 @@
 
 #include "commands/status/NavigationBars.h"
 
-#include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
@@ -26,6 +25,8 @@
 #include "print/DSDocPreviewController.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxApp.h"
+#include "ui/dialogs/AppFile.h"
+#include "ovengine/OVFileUser.h"
 
 #include <algorithm>
 
@@ -97,8 +98,8 @@ bool CustomTitle(uint32_t command, Quarn::unistring& title) {
     return true;
 }
 
-OVAppFileUser* AppFile(const OVDocWindow& window) {
-    return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+AppFile* AppFileOf(const OVDocWindow& window) {
+    return dynamic_cast<AppFile*>(&window.GetFileUser());
 }
 
 } // namespace
@@ -309,22 +310,22 @@ bool DocWindowStatusModel::IsQuickFindAvailable() const {
 }
 
 int64_t DocWindowStatusModel::GetRecentQuickFindCount() const {
-    const OVAppFileUser* file = AppFile(mWindow);
+    const AppFile* file = AppFileOf(mWindow);
     return file ? int64_t(file->GetRecentQuickFindCount()) : 0;
 }
 
 Quarn::unistring DocWindowStatusModel::GetRecentQuickFind(int64_t index) const {
-    const OVAppFileUser* file = AppFile(mWindow);
+    const AppFile* file = AppFileOf(mWindow);
     if (!file || index < 0 || index >= int64_t(file->GetRecentQuickFindCount())) return {};
     return file->GetRecentQuickFind(size_t(index));
 }
 
 void DocWindowStatusModel::AddRecentQuickFind(const Quarn::unistring& text) {
-    if (OVAppFileUser* file = AppFile(mWindow)) file->AddRecentQuickFind(text);
+    if (AppFile* file = AppFileOf(mWindow)) file->AddRecentQuickFind(text);
 }
 
 void DocWindowStatusModel::ClearRecentQuickFinds() {
-    if (OVAppFileUser* file = AppFile(mWindow)) file->ClearRecentQuickFinds();
+    if (AppFile* file = AppFileOf(mWindow)) file->ClearRecentQuickFinds();
 }
 
 Quarn::unistring DocWindowStatusModel::GetTableOccurrenceName() const {

@@ -21,6 +21,7 @@
 #include "viewkit/IGraphics.h"
 #include "win/AfxApp.h"
 #include "win/WinToolTip.h"
+#include "win/WinMenu.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "commands/DeviceGuideCommands.h"
 #include "layoutmode/views/DeviceGuides.h"
 
-#include "app/OVAppFileUser.h"
+#include "ui/dialogs/AppFile.h"
 #include "basekit/ResourceModule.h"
 #include "commands/status/ButtonThemes.h"
 #include "commands/status/DocWindowStatus.h"
@@ -14,6 +14,7 @@
 #include "viewkit/IGraphics.h"
 #include "win/AfxApp.h"
 #include "win/WinToolTip.h"
+#include "ovengine/OVFileUser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -498,13 +499,14 @@ void CStatusLayoutBar::UpdateCommandControls() {
 
 void CStatusLayoutBar::ShowLayoutsMenu() {
     OVDocWindow& window = mController.GetWindow();
-    auto* file = dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+    auto* file = dynamic_cast<AppFile*>(&window.GetFileUser());
     if (!HasWindow() || !file || !window.IsValidActiveDocWindow()) return;
     XMenu menu(0);
     file->BuildLayoutsMenu(menu);
     const std::vector<Quarn::KTSerialKey<9>> layouts = window.GetFileUser().GetLayoutCatalog().GetLayoutKeys();
     for (size_t i = 0; i < layouts.size() && i < 256; ++i)
-        if (layouts[i] == window.GetLayoutKey()) menu.CheckCommand(OVAppFileUser::kFirstLayoutCommand + UINT(i), true);
+        if (layouts[i] == window.GetLayoutKey())
+            menu.CheckCommand(AppFile::kFirstLayoutCommand + UINT(i), true);
     CWnd* main = AfxGetMainWnd();
     const UINT chosen = menu.Track(main ? main->GetSafeHwnd() : m_hWnd);
     FocusParent();

@@ -1,6 +1,6 @@
 #include "commands/status/StatusButtonBar.h"
 
-#include "app/COVProApp.h"
+#include "find/ProgramFindState.h"
 #include "basekit/ResourceModule.h"
 #include "commands/BuiltCommands.h"
 #include "commands/status/ButtonThemes.h"
@@ -13,6 +13,7 @@
 #include "win/AfxApp.h"
 #include "win/WinToolTip.h"
 #include "xtp/XTPCommandBars.h"
+#include "win/WinMenu.h"
 
 #include <algorithm>
 #include <string>
@@ -163,7 +164,7 @@ std::unique_ptr<XMenu> CStatusButtonBar::BuildFindsMenu(OVDocWindow& window) {
         AppendMenuW(menu->GetHMENU(), MF_STRING | (enabled ? 0u : MF_GRAYED), command, text.c_str());
     }
     menu->AppendSeparator();
-    if (COVProApp* app = COVProApp::GetApp()) app->GetFindsMenuCache().PopulateMenu(&window, *menu, false);
+    if (FindsMenuCache* finds = ProgramFindsMenuCache()) finds->PopulateMenu(&window, *menu, false);
     return menu;
 }
 

@@ -1,7 +1,7 @@
 #include "commands/status/StatusToolbars.h"
 
-#include "app/WindowList.h"
-#include "app/COVProApp.h"
+#include "find/ProgramFindState.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "commands/status/StatusButtonBar.h"
 #include "docwindow/DocWindowServices.h"
@@ -47,7 +47,7 @@ BOOL OpenStatusPopup(CXTPToolBar* bar, BOOL open, Build build) {
 BOOL CControlPopupSavedFinds::OnSetPopup(CXTPToolBar* bar, BOOL open) {
     return OpenStatusPopup(bar, open, [](OVDocWindow& window, DocWindowStatusController&) {
         auto menu = std::make_unique<XMenu>(0);
-        if (COVProApp* app = COVProApp::GetApp()) app->GetFindsMenuCache().PopulateMenu(&window, *menu, true);
+        if (FindsMenuCache* finds = ProgramFindsMenuCache()) finds->PopulateMenu(&window, *menu, true);
         return menu;
     });
 }
@@ -155,7 +155,7 @@ uint32_t StatusControlCommand(uint32_t control, bool forUpdate, int32_t mode) {
     if (control == 1114) return 49155;
     if (control == 1136) {
         if (mode == kFrontWindowMode)
-            if (const Quarn::OVWindowModel* front = GetFrontWindowModel()) mode = front->GetUserMode();
+            if (const Quarn::OVWindowModel* front = FrontWindowModel()) mode = front->GetUserMode();
         return mode == kLayoutMode ? 51161 : 51324;
     }
     return StatusControlToCommand(control, forUpdate);

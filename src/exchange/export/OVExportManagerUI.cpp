@@ -6,7 +6,6 @@
 #include "exchange/export/SaveAsExcel.h"
 #include "exchange/export/XMLExportOptions.h"
 
-#include "app/COVProApp.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "layoutmode/commands/LayoutFieldPlacer.h"
 #include "ovengine/ExcelWriter2007.h"
@@ -20,6 +19,7 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/AppDocuments.h"
 
 using Quarn::DBError;
 using Quarn::QuadChar;
@@ -93,10 +93,10 @@ std::unique_ptr<Quarn::OVExportTranslator> OVExportManagerUI::CreateExportTransl
 }
 
 DBError OVExportManagerUI::OpenExportedDatabase(const Quarn::UniversalPath& path) {
-    COVProApp* app = COVProApp::GetApp();
-    if (!app) return DBError(DBError::kInvalidRequest);
+    AppDocuments* documents = GetAppDocuments();
+    if (!documents) return DBError(DBError::kInvalidRequest);
     DBError error;
-    app->OpenDatabaseFile(path, error, {}, {}, false, false, false);
+    documents->OpenDatabaseFile(path, error, {}, {}, false, false, false);
     return error;
 }
 

@@ -21,8 +21,8 @@
 #include "scripting/MailSend.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ShellRequests.h"
-#include "commands/DocWindowCommands.h"
 #include "ui/dialogs/DialogControls.h"
+#include "constants/StepFlags.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,5 @@
 #include "exchange/schema/XMLItemExList.h"
 
-#include "app/COVProApp.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
 #include "exchange/schema/ItemImportProgress.h"
@@ -15,16 +14,22 @@ namespace ClipText = Quarn::ItemTransferText;
 
 namespace {
 
+const Quarn::OV_XML* (*sProgramXMLService)() = nullptr;
+
 /// The program's XML service; none before it started (and in a process
 /// without the program, where a test starts its own).
 const Quarn::OV_XML* ClipboardXMLService() {
     static Quarn::OV_XML fallback;
-    if (COVProApp* app = COVProApp::GetApp(); app && app->GetXMLService()) return app->GetXMLService();
+    if (const Quarn::OV_XML* service = sProgramXMLService ? sProgramXMLService() : nullptr) return service;
     if (!fallback.IsStarted()) (void)fallback.Startup();
     return &fallback;
 }
 
 } // namespace
+
+void SetProgramXMLServiceSource(const Quarn::OV_XML* (*source)()) {
+    sProgramXMLService = source;
+}
 
 DBError XMLItemExList::ImportFrom(ItemExList& source) {
     ItemImportProgress& progress = ItemImportProgress::Get();

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace Quarn {
+class OV_XML;
 class OV_XML_Node;
 class OV_XML_Results;
 class OVThemeCatalog;
@@ -71,3 +72,8 @@ Quarn::DBError ParseClipboardXML(XMLItemExList& xml, const uint8_t* data, size_t
 Quarn::DBError ReadXMLItems(XMLItemExList& xml);
 /// The first item element under the document's root; none for another root.
 Quarn::OV_XML_Node* FindClipboardItemNodes(Quarn::OV_XML_Results& tree);
+
+/// The program's XML service, which its application object starts; the program
+/// installs where it is. Without one (or before it started) the clipboard's XML
+/// goes through a service of this library's own.
+void SetProgramXMLServiceSource(const Quarn::OV_XML* (*source)());

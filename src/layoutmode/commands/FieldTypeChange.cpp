@@ -1,9 +1,9 @@
 #include "layoutmode/commands/FieldTypeChange.h"
 
-#include "app/OVAppFileUser.h"
+#include "ui/dialogs/AppFile.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
-#include "commands/FieldTypeChecks.h"
+#include "definitions/FieldTypeChecks.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFieldValues.h"
 #include "dbcore/DBFile.h"
@@ -152,6 +152,6 @@ DBError CommitSchemaAndUpdateLayouts(OVDocWindow& window, Quarn::DBSchema& schem
     bool changed = false;
     error = updater.UpdateLayouts(window, &changed);
     if (!changed && undo.GetUndoCount() > steps) undo.DeleteLastCommand(true, true);
-    if (auto* appFile = dynamic_cast<OVAppFileUser*>(&window.GetFileUser())) appFile->MarkLayoutViewsForUpdate();
+    if (auto* appFile = dynamic_cast<AppFile*>(&window.GetFileUser())) appFile->MarkLayoutViewsForUpdate();
     return error;
 }

@@ -3,12 +3,12 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
-#include "app/ClientValues.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "layoutmode/inspector/StyleReaders.h"
+#include "ui/dialogs/ModifierKeys.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -86,4 +86,16 @@ void PlacePalettesDefault() {
 
 PalettePlace GetDefaultPalettePlace() {
     return sPalettePlace;
+}
+
+namespace {
+CFormatPainter* (*sPainterSource)() = nullptr;
+} // namespace
+
+CFormatPainter* GetProgramFormatPainter() {
+    return sPainterSource ? sPainterSource() : nullptr;
+}
+
+void SetFormatPainterSource(CFormatPainter* (*source)()) {
+    sPainterSource = source;
 }

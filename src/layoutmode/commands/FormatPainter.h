@@ -59,3 +59,8 @@ struct PalettePlace {
     int y;
 };
 PalettePlace GetDefaultPalettePlace();
+
+/// The program's one painter, which its application object holds: the program
+/// installs where it is when the object is made; none without one.
+CFormatPainter* GetProgramFormatPainter();
+void SetFormatPainterSource(CFormatPainter* (*source)());

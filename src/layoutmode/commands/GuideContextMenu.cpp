@@ -1,6 +1,6 @@
 #include "layoutmode/commands/LayoutContextMenu.h"
 
-#include "commands/MenuUtilities.h"
+#include "ui/dialogs/MenuItems.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XMenu.h"
 #include "win/AfxApp.h"

@@ -13,10 +13,8 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
-#include "commands/CustomMenuManager.h"
-#include "commands/FieldContextMenu.h"
-#include "commands/MenuBar.h"
-#include "commands/MenuUtilities.h"
+#include "layoutmode/commands/ContextMenuCommands.h"
+#include "ui/dialogs/MenuItems.h"
 #include "entry/SpellCommands.h"
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/ScriptStep.h"
@@ -30,6 +28,22 @@
 using Quarn::LayoutObject;
 
 namespace {
+
+// The program's menus, through the answer the command subsystem installs.
+bool MenuSetOffers(uint32_t command) {
+    ContextMenuCommands* menus = GetContextMenuCommands();
+    return menus && menus->IsCommandInMenuSet(command);
+}
+
+uint32_t MenuCommandNumber(uint32_t command) {
+    ContextMenuCommands* menus = GetContextMenuCommands();
+    return menus ? menus->MapCommandID(command) : command;
+}
+
+void AddItemFromMenuBar(XMenu& menu, uint32_t command) {
+    if (ContextMenuCommands* menus = GetContextMenuCommands())
+        menus->AddCommandItemFromMenuBar(menu, command);
+}
 
 constexpr int32_t kTexts = 329;
 constexpr int kBaseMenu = 39, kStyleMenu = 10230, kButtonActionMenu = 10231;
@@ -108,7 +122,7 @@ void AppendSeparatorUnlessDoubled(XMenu& menu) {
 /// The item with the text the menus give it; none when no menu names the
 /// command or the custom menu set in force leaves it out.
 void AppendFromMenuBar(XMenu& menu, UINT command) {
-    if (!IsCommandInMenuSet(command)) return;
+    if (!MenuSetOffers(command)) return;
     const Quarn::unistring text = XCommandTextFromMenus(command, kContextTextsMenu);
     if (!text.empty()) menu.AppendItem(command, text);
 }
@@ -118,16 +132,16 @@ void AppendFromMenuBar(XMenu& menu, UINT command) {
 void AppendContextCommand(XMenu& menu, UINT command) {
     const int before = menu.GetItemCount();
     AppendFromMenuBar(menu, command);
-    if (menu.GetItemCount() == before) AddCommandItemFromMenuBar(menu, command);
+    if (menu.GetItemCount() == before) AddItemFromMenuBar(menu, command);
 }
 
 /// The command under its title of the context menus; a custom menu set in
 /// force that lacks it leaves it out, one that puts an item of its own in its
 /// place shows that item.
 void AppendWithResourceTitle(XMenu& menu, UINT command, int32_t text) {
-    if (!IsCommandInMenuSet(command)) return;
-    if (CustomMenuManager::Instance().MapCommandID(command) != command) {
-        AddCommandItemFromMenuBar(menu, command);
+    if (!MenuSetOffers(command)) return;
+    if (MenuCommandNumber(command) != command) {
+        AddItemFromMenuBar(menu, command);
         return;
     }
     menu.AppendItem(command, Text(text));
@@ -337,7 +351,8 @@ void MenuBuilder::AppendObjectMenuCopy() {
         }
     }
     AppendSeparatorUnlessDoubled(mMenu);
-    (void)AppendSubmenuFromMenuSet(mMenu, copy, false, -1);
+    if (ContextMenuCommands* menus = GetContextMenuCommands())
+        (void)menus->AppendSubmenuFromMenuSet(mMenu, copy, false, -1);
 }
 
 void MenuBuilder::AppendObjectMenuItems(bool leaveOutArrange, bool leaveOutGrouping, bool withTextObjectMenu) {
@@ -429,7 +444,7 @@ void MenuBuilder::BuildTextEditingMenu() {
     (void)AppendSpellingContextItemsAtCaret(&mWindow, mMenu);
     AppendCutCopyPaste(mMenu);
     mMenu.AppendSeparator();
-    AppendTextFormatSubmenus(mMenu);
+    if (ContextMenuCommands* menus = GetContextMenuCommands()) menus->AppendTextFormatSubmenus(mMenu);
 }
 
 void MenuBuilder::Finish() {

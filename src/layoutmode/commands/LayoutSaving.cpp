@@ -1,7 +1,7 @@
 #include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/commands/ThemeOperations.h"
 
-#include "app/Preferences.h"
+#include "ui/dialogs/AppPreferenceStore.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTFile.h"
 #include "docwindow/OVDocWindow.h"
@@ -124,7 +124,7 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
     bool save = dirty;
     bool proceed = true;
     if (dirty && ask && IsLayoutMode(window) && layout->GetLayoutAccess() != Quarn::kViewOnlyAccess &&
-        !(GetAppPreferenceFlags() & kSaveLayoutChangesWithoutAsking)) {
+        !(ReadPreferenceFlags() & kSaveLayoutChangesWithoutAsking)) {
         // A file that is neither local nor open is asked about as well:
         // dropping the changes unasked would lose the user's work.
         const Quarn::unistring message = XGetResString(kStrings, kSaveQuestionText);
@@ -134,7 +134,7 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
         // Only a Save is remembered: remembering Don't Save would make every
         // later change save silently, the opposite of what was chosen.
         if (answer == kSaveButton && alert.IsChecked())
-            WriteAppPreferenceFlags(GetAppPreferenceFlags() | kSaveLayoutChangesWithoutAsking);
+            WritePreferenceFlags(ReadPreferenceFlags() | kSaveLayoutChangesWithoutAsking);
         if (answer == kCancelButton || (answer != kSaveButton && answer != kDontSaveButton)) {
             result = DBError(1);
             save = proceed = false;

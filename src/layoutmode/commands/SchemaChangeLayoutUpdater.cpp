@@ -17,7 +17,7 @@
 #include "ovengine/FieldDrawing.h"
 #include "dbcore/DBFontManager.h"
 #include "platkit/XFontMetric.h"
-#include "app/Preferences.h"
+#include "ui/dialogs/AppPreferenceStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -333,7 +333,7 @@ DBError SchemaChangeLayoutUpdater::UpdateLayouts(Quarn::OVWindowModel& window, b
     // Fields new to the table of the window's layout, when the user asked
     // for them there.
     Quarn::OVLayout* own = window.GetLayout();
-    if (mFromLayoutContext && own && (GetAppPreferenceFlags() & kPlaceNewFieldsPreference) != 0) {
+    if (mFromLayoutContext && own && (ReadPreferenceFlags() & kPlaceNewFieldsPreference) != 0) {
         const KTSerialKey<9> table = occurrences.GetBaseTableKey(own->GetTableAliasKey());
         const auto before = mTables.find(table);
         const auto after = now.find(table);

@@ -1,12 +1,10 @@
 #include "layoutmode/commands/ThemeDialog.h"
 
-#include "app/OVAppFileUser.h"
 #include "docwindow/OVDocWindow.h"
 #include "dbcore/DBLockMgr.h"
 #include "dbcore/KTPosition.h"
-#include "exchange/schema/ItemImportFromFile.h"
-#include "exchange/schema/XMLItemExList.h"
 #include "layoutmode/commands/ThemeOperations.h"
+#include "layoutmode/commands/ThemeTransfer.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OVFileUser.h"
@@ -16,6 +14,7 @@
 #include "ovengine/WindowForEachFunctor.h"
 #include "platkit/XResource.h"
 #include "platkit/XUIBehavior.h"
+#include "ui/dialogs/AppFile.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -197,7 +196,8 @@ bool DefineThemeDlog::IsCopyEnabled() const {
 }
 
 bool DefineThemeDlog::IsPasteEnabled() const {
-    return !mFile.IsReadOnly() && ClipboardHasXMTHData();
+    ThemeTransfer* transfer = GetThemeTransfer();
+    return !mFile.IsReadOnly() && transfer && transfer->ClipboardHasThemes();
 }
 
 void DefineThemeDlog::UpdateButtons() {
@@ -234,7 +234,9 @@ BOOL DefineThemeDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 void DefineThemeDlog::OnImport() {
     if (!EnsureOpen()) return;
     std::vector<KTSerialKey<9>> added;
-    const DBError error = ImportThemesFromFile(mThemes, &added);
+    ThemeTransfer* transfer = GetThemeTransfer();
+    const DBError error =
+        transfer ? transfer->ImportThemesFromFile(mThemes, &added) : DBError(DBError::kInvalidRequest);
     if (error.IsError() && !error.IsCancel()) ReportError(error);
     if (!added.empty()) Reload(added);
 }
@@ -291,14 +293,17 @@ void DefineThemeDlog::OnDelete() {
 
 void DefineThemeDlog::OnCopy() {
     if (!IsCopyEnabled()) return;
-    CopyThemesToClipboard(mThemes, SelectedKeys());
+    if (ThemeTransfer* transfer = GetThemeTransfer())
+        transfer->CopyThemesToClipboard(mThemes, SelectedKeys());
     UpdateButtons();
 }
 
 void DefineThemeDlog::OnPaste() {
     if (!IsPasteEnabled() || !EnsureOpen()) return;
     std::vector<KTSerialKey<9>> added;
-    const DBError error = PasteThemesFromClipboard(mThemes, &added);
+    ThemeTransfer* transfer = GetThemeTransfer();
+    const DBError error =
+        transfer ? transfer->PasteThemesFromClipboard(mThemes, &added) : DBError(DBError::kInvalidRequest);
     if (error.IsError() && !error.IsCancel()) ReportError(error);
     if (!added.empty()) Reload(added);
 }
@@ -326,7 +331,7 @@ void DefineThemeDlog::ClearUndoInLayoutWindows() {
 }
 
 void DefineThemeDlog::MarkLayoutViews() {
-    if (auto* app = dynamic_cast<OVAppFileUser*>(&mFile)) app->MarkLayoutViewsForUpdate();
+    if (auto* app = dynamic_cast<AppFile*>(&mFile)) app->MarkLayoutViewsForUpdate();
 }
 
 void DefineThemeDlog::OnOK() {

@@ -1,6 +1,6 @@
 #include "layoutmode/commands/ThemeOperations.h"
 
-#include "app/Preferences.h"
+#include "ui/dialogs/AppPreferenceStore.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -189,14 +189,14 @@ DBError SaveStyleChangesToTheme(OVDocWindow& window) {
     Quarn::OVThemeCatalog& themes = window.GetFileUser().GetThemeCatalog();
     if (!error.IsError() && (layout->GetThemeKey() == Quarn::KUnknown || !themes.MemberExists(layout->GetThemeKey())))
         error = DBError(kNothingDoneHere);
-    if (!error.IsError() && !(GetAppPreferenceFlags() & kSaveThemeChangesWithoutAsking)) {
+    if (!error.IsError() && !(ReadPreferenceFlags() & kSaveThemeChangesWithoutAsking)) {
         const Quarn::unistring message =
             XGetResString(kStrings, kSaveThemeTitle) + u"\n\n" + XGetResString(kStrings, kSaveThemeQuestion);
         const Quarn::unistring remember = XGetResString(kStrings, kSaveThemeRemember);
         CConfirmAlertDialog alert(kSaveThemeAlert, &message, &remember);
         const int answer = alert.DoModal();
         if (answer == kSaveButton && alert.IsChecked())
-            WriteAppPreferenceFlags(GetAppPreferenceFlags() | kSaveThemeChangesWithoutAsking);
+            WritePreferenceFlags(ReadPreferenceFlags() | kSaveThemeChangesWithoutAsking);
         if (answer != kSaveButton) return DBError(kNothingDoneHere);
     }
     Quarn::ThemeDef styles;

@@ -1,6 +1,6 @@
 #include "layoutmode/views/DeviceGuides.h"
 
-#include "app/Preferences.h"
+#include "ui/dialogs/AppPreferenceStore.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/Viewkit.h"
 
@@ -43,20 +43,20 @@ uint32_t DeviceGuideBit(uint32_t command) {
 }
 
 bool AreDeviceGuidesShown() {
-    return (ReadDeviceGuidePrefs().mask & kDeviceGuidesShownBit) != 0;
+    return (ReadStoredDeviceGuides().mask & kDeviceGuidesShownBit) != 0;
 }
 
 bool IsDeviceGuideChecked(uint32_t command) {
-    return (ReadDeviceGuidePrefs().mask & DeviceGuideBit(command)) != 0;
+    return (ReadStoredDeviceGuides().mask & DeviceGuideBit(command)) != 0;
 }
 
 Quarn::CoordSize GetCustomDeviceGuideSize() {
-    const DeviceGuidePrefs prefs = ReadDeviceGuidePrefs();
+    const DeviceGuidePrefs prefs = ReadStoredDeviceGuides();
     return {double(prefs.customWidth), double(prefs.customHeight)};
 }
 
 bool HasCustomDeviceGuideSize() {
-    const DeviceGuidePrefs prefs = ReadDeviceGuidePrefs();
+    const DeviceGuidePrefs prefs = ReadStoredDeviceGuides();
     return prefs.customWidth > 0 && prefs.customHeight > 0;
 }
 
@@ -82,14 +82,14 @@ IView* NewDeviceGuideView(const CoordRect& rect, IView& host) {
 void BuildDeviceGuides(IView& host) {
     while (!host.GetChildren().empty())
         host.GetChildren().back()->RemoveFromParent();
-    for (const CoordRect& rect : DeviceGuideRects(ReadDeviceGuidePrefs()))
+    for (const CoordRect& rect : DeviceGuideRects(ReadStoredDeviceGuides()))
         (void)NewDeviceGuideView(rect, host);
 }
 
 bool ToggleDeviceGuide(uint32_t command) {
-    DeviceGuidePrefs prefs = ReadDeviceGuidePrefs();
+    DeviceGuidePrefs prefs = ReadStoredDeviceGuides();
     const uint32_t bit = DeviceGuideBit(command);
     prefs.mask ^= bit;
     if (bit != kDeviceGuidesShownBit && (prefs.mask & bit)) prefs.mask |= kDeviceGuidesShownBit;
-    return WriteDeviceGuidePrefs(prefs);
+    return WriteStoredDeviceGuides(prefs);
 }

@@ -1,6 +1,6 @@
 #include "layoutmode/views/GuideViewManager.h"
 
-#include "app/WindowList.h"
+#include "ui/dialogs/AppUIState.h"
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
@@ -275,7 +275,7 @@ bool GuideViewManager::IgnoresMouse() {
 }
 
 bool GuideViewManager::CanBeginDrag() {
-    if (HasModelessDialog()) return false;
+    if (GetCurrentModelessDialog()) return false;
     return mWindow && !mWindow->OpenLayoutForEditing().IsError();
 }
 

@@ -4,7 +4,7 @@
 // object). Each drop that makes something is one undo step.
 #include "layoutmode/views/ProLayoutViewController.h"
 
-#include "app/WindowList.h"
+#include "ui/dialogs/AppWindowList.h"
 #include "basekit/QuadChar.h"
 #include "basekit/unistring.h"
 #include "docwindow/LayoutRulerMarks.h"
@@ -183,7 +183,7 @@ void ProLayoutViewController::OnDragTargetEntered(void* dragReference) {
     if (!drag) return;
     mFlavourMask = CollectDragFlavours(drag);
     // Layout data is taken only by the window in front, which the drag brings there.
-    const bool front = GetFrontWindowModel() == &mWindow;
+    const bool front = FrontWindowModel() == &mWindow;
     drag->SetDragAction((mFlavourMask & kLayoutDataFlavourBit) && !front ? 0 : XDragRef::kCopy);
     uint32_t item = 0;
     if (!InLayoutMode(mWindow) || !(mFlavourMask & kLayoutObjectsFlavourBit) || drag->GetDragAction() == 0 ||

@@ -2,7 +2,7 @@
 #include "layoutmode/views/DeviceGuides.h"
 #include "layoutmode/views/DynamicGuideLayer.h"
 
-#include "app/COVProApp.h"
+#include "layoutmode/commands/FormatPainter.h"
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
@@ -562,7 +562,7 @@ void ProLayoutViewController::OnMouseUp(const ViewEvent& event) {
 
 void ProLayoutViewController::ApplyFormatPainter() {
     if (!InLayoutMode(mWindow) || Tool() != kFormatPainterTool) return;
-    if (COVProApp* app = COVProApp::GetApp()) app->GetFormatPainter().PasteOnSelection(mWindow);
+    if (CFormatPainter* painter = GetProgramFormatPainter()) painter->PasteOnSelection(mWindow);
 }
 
 bool ProLayoutViewController::AllowsActiveTextSwitch() const {

@@ -1,7 +1,7 @@
 #include "layout/render/tableview/TableViewCommands.h"
 
 #include "commands/CustomMenuManager.h"
-#include "commands/FieldTypeChecks.h"
+#include "definitions/FieldTypeChecks.h"
 #include "constants/ColourPalette.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldPrivileges.h"

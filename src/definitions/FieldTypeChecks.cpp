@@ -1,4 +1,4 @@
-#include "commands/FieldTypeChecks.h"
+#include "definitions/FieldTypeChecks.h"
 
 #include "dbcore/DBFieldCatalog.h"
 #include "definitions/CalcModelVariants.h"

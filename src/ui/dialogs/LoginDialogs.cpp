@@ -1,4 +1,4 @@
-#include "app/LoginDialogs.h"
+#include "ui/dialogs/LoginDialogs.h"
 
 #include "basekit/PasswordKeychain.h"
 #include "basekit/SecureClear.h"
