@@ -20,7 +20,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/ProDocPreviewController.h"
 #include "BenchTiming.h"
 

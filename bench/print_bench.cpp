@@ -17,7 +17,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/PrintSettings.h"
 #include "print/ProDocPrintJob.h"
 #include "dbcore/DBCursor.h"

@@ -6,15 +6,19 @@
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
+#include "app/Preferences.h"
 #include "app/WindowList.h"
 #include "basekit/UniversalPath.h"
 #include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
 #include "commands/MenuBar.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/EntryServices.h"
 #include "files/SaveCopy.h"
 #include "files/remote/RemoteHosts.h"
 #include "find/FindsMenuAccess.h"
+#include "layout/objects/TextDragPreference.h"
+#include "layout/render/tableview/MenusInForce.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "scripting/MailSend.h"
 #include "scripting/ShellRequests.h"
@@ -57,6 +61,16 @@ public:
     void SendMessageToLockHolder(const Quarn::Error& error) override { ::SendMessageToLockHolder(error); }
 };
 
+class AppMenusInForce final : public MenusInForce {
+public:
+    bool IsCommandOffered(uint32_t command) const override {
+        return CustomMenuManager::Instance().IsCommandOffered(command);
+    }
+    uint32_t MapToBaseCommand(Quarn::OVWindowModel* window, uint32_t command) const override {
+        return CustomMenuManager::Instance().MapToBaseCommand(window, command);
+    }
+};
+
 class AppFindsMenuAccess final : public FindsMenuAccess {
 public:
     bool IsCommandInMenuSet(uint32_t command) const override { return ::IsCommandInMenuSet(command); }
@@ -68,9 +82,12 @@ public:
 void InstallAppServices() {
     static AppDialogHost host;
     static const AppFindsMenuAccess menuAccess;
+    static const AppMenusInForce menusInForce;
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
     InstallLowerLayerServices();
+    SetTextDraggingSource(&IsTextDraggingOn);
+    SetMenusInForce(&menusInForce);
     // The Open Remote dialog's workers list hosts through the program's session.
     SetRemoteSessionSource([]() -> Quarn::DBSession* {
         COVProApp* app = COVProApp::GetApp();

@@ -11,7 +11,7 @@
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XResource.h"
 #include "print/CurrentPrinter.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
 #include "viewkit/ViewEvent.h"

@@ -11,7 +11,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XResource.h"
 #include "platkit/XScrap.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"

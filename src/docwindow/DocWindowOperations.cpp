@@ -17,7 +17,7 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ErrorReporting.h"

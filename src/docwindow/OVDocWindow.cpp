@@ -39,7 +39,7 @@
 #include "platkit/XMLWindow.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "print/ProDocPreviewController.h"
 #include "print/PageFormat.h"

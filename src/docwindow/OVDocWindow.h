@@ -148,6 +148,10 @@ public:
     bool IsWindowActive() const override;
     void OnLayoutChange(bool switched) override;
 
+    // What the table view's commands and title editing ask of the window (OVDocWindowViewServices.cpp).
+    bool IsTouchKeyboardEnabled() const override;
+    Quarn::DBError PerformButtonAction(const Quarn::LayoutObject& button) override;
+
     // Shared window operations answered by the platform window.
     /// When the window was marked for it, sets the layout's autoresize size from
     /// what the scroller shows (the printable width in preview and printing);

@@ -15,7 +15,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/CSpecifyRecordNumberDlog.h"
 
 namespace {

@@ -136,7 +136,7 @@ public:
     // Text editing (ActiveObjectText.cpp).
     /// The text engine of text entries, made once and kept by the active object.
     void* CreateInteractiveText() override;
-    XInteractiveText* GetInteractiveText() const { return mText.get(); }
+    XInteractiveText* GetInteractiveText() const override { return mText.get(); }
     XInteractiveText* GetTypedText() override;
     void KeepTypedTextLook(uint8_t alignment, uint16_t lineSpacing) override;
     bool GetTypedParagraphStyle(Quarn::ParagraphStyle& style) const override;
@@ -144,7 +144,8 @@ public:
     void OnLoadField() override;
     /// Text typed or committed by an input method, with the range of the text
     /// it replaces (none: the selection); the rules of a typed character.
-    void InputText(const Quarn::unistring& text, int32_t replaceFirst = -1, int32_t replaceLast = -1);
+    void InputText(const Quarn::unistring& text, int32_t replaceFirst = -1,
+                   int32_t replaceLast = -1) override;
     /// An input method's composition shown in the field, underlined, in place
     /// of the one before; the text committed at its end replaces it.
     void ComposeText(const Quarn::unistring& text, int32_t cursor);
@@ -170,7 +171,7 @@ public:
     /// The composition shown, as a range of the field's text; false without one.
     bool GetComposedRange(size_t& start, size_t& end) const;
     /// Selects the range in the entry and in the text engine that shows it.
-    Quarn::DBError SelectTextRange(int32_t start, int32_t end);
+    Quarn::DBError SelectTextRange(int32_t start, int32_t end) override;
     /// The text engine's internal errors: code 7 reports 201, codes 2 to 6 report 2013.
     static void OnTextEngineError(void* context, int32_t code);
     /// The scroll step while the mouse drags a selection at `mouse`.
@@ -188,7 +189,7 @@ public:
     /// The outermost of them starts an undo step of its own for the
     /// operation (19: a drop); a container keeps the value it held before, so
     /// that undo puts it back.
-    Quarn::DBError BeginModify(int32_t undoOperation);
+    Quarn::DBError BeginModify(int32_t undoOperation) override;
     Quarn::DBError EndModify() override;
     /// An interactive container that could not be emptied says so.
     Quarn::DBError DeleteSelection() override;
@@ -211,7 +212,7 @@ public:
     Quarn::DBError DoCommand(uint32_t command) override;
     bool UpdateCommand(uint32_t command) const override;
     /// Opens the file a container refers to with the system.
-    Quarn::DBError OpenContainerContent(bool alt);
+    Quarn::DBError OpenContainerContent(bool alt) override;
     Quarn::DBError PlayContainerSound();
 
     // Value lists (ActiveObjectValueLists.cpp).

@@ -115,6 +115,10 @@ ActiveObjectView::ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& 
     SetVisible(false);
 }
 
+DSDocWindow& ActiveObjectView::GetHostWindow() const {
+    return mWindow;
+}
+
 ActiveObjectView::~ActiveObjectView() {
     SetLayoutView(nullptr);
     if (mActiveView) mActiveView->Release();

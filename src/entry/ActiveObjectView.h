@@ -6,6 +6,7 @@
 #include "dbcore/DBError.h"
 #include "layout/objects/IActiveTextViewDelegate.h"
 #include "layout/objects/ITextViewDelegate.h"
+#include "layout/window/ActiveObjectHost.h"
 #include "ovengine/OVStyle.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/ViewGeometryObservers.h"
@@ -35,7 +36,8 @@ class ViewTargetDescriptor;
 class ActiveObjectView : public CVComposite,
                          public Quarn::NotificationObserver,
                          public ITextViewDelegate,
-                         public IViewGeometryObserver {
+                         public IViewGeometryObserver,
+                         public ActiveObjectHost {
 public:
     /// Where the frame of a growing text may reach (in the superview's coordinates).
     struct HeightLimits {
@@ -79,6 +81,7 @@ public:
     IActiveTextViewDelegate* GetTextDelegate() const { return mDelegate; }
 
     OVDocWindow& GetWindow() const { return mWindow; }
+    DSDocWindow& GetHostWindow() const override;
     ProActiveObjectHandler& GetHandler() const { return mHandler; }
 
     /// Observes the layout view (none: observes nothing); a notice from it
@@ -94,10 +97,10 @@ public:
     void SetActiveView(LayoutObjectView* view, const ViewEvent* event, bool notifyPrevious);
     /// Drops the active view as the window or the active object ends an entry.
     void DetachActiveView();
-    LayoutObjectView* GetActiveView() const { return mActiveView; }
-    LayoutObjectView* GetEditView() const { return mEditView; }
+    LayoutObjectView* GetActiveView() const override { return mActiveView; }
+    LayoutObjectView* GetEditView() const override { return mEditView; }
     IView* GetBoundaryView() const;
-    ActiveTextView* GetTextView() const { return mTextView; }
+    ActiveTextView* GetTextView() const override { return mTextView; }
     int32_t GetPendingReveal() const { return mPendingReveal; }
 
     /// Computes and applies the active frame; empty when nothing is active.
@@ -154,15 +157,15 @@ public:
     /// object already active in the current row is shown again. 3 when the
     /// view vanished on the way (the click is then made again), 3000 when a
     /// script trigger runs first (the go-to is made again after it).
-    Quarn::DBError GotoObject(IView& view, const ViewEvent* event);
+    Quarn::DBError GotoObject(IView& view, const ViewEvent* event) override;
     static constexpr int32_t kTargetVanished = 3;
     /// The same, in a portal row given by its key (the null key outside
     /// portals) and from the object's drawn state.
     Quarn::DBError GotoObjectWithOptions(IView& view, const ViewEvent* event,
                                          const Quarn::KTAbstractKey& portalRowKey,
-                                         Quarn::OVStyle::State state);
+                                         Quarn::OVStyle::State state) override;
     /// Leaves the active object, keeping its changes.
-    Quarn::DBError GotoNoObject(const ViewEvent* event);
+    Quarn::DBError GotoNoObject(const ViewEvent* event) override;
     /// A click on the empty area of a record's row: that record becomes the
     /// window's current record, the active object left. Nothing without an event.
     Quarn::DBError GotoPartsViewRow(PartsView& partsView, const ViewEvent* event);
@@ -170,9 +173,9 @@ public:
     /// The view an edit view floats in: inside a popover its contents, inside
     /// a portal (outside layout mode) the portal's scrolled document, else
     /// the layout view (or parts view) that holds the view.
-    IView* FindHostView(LayoutObjectView& view) const;
+    IView* FindHostView(LayoutObjectView& view) const override;
     /// Whether the edit view shows interactive text that is being edited.
-    bool IsEditingInteractiveText() const;
+    bool IsEditingInteractiveText() const override;
     /// The document bounds of the scroll view the active view sits in, grown
     /// to hold the turned object's upright bounds.
     Quarn::CoordRect GetActiveFrameDocumentBounds(const ScrollView& scrollView) const;

@@ -9,8 +9,9 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/DSDocPrintProducer.h"
+#include "print/LayoutViewSliding.h"
 #include "print/PageEntry.h"
 #include "print/PrintedPartViews.h"
 #include "print/SlideRecorder.h"
@@ -329,9 +330,9 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         if (!IsHeaderOrFooter(type)) replayed = recorder.Replay(*layoutView, entry.partIndex);
         if (!replayed) {
             recorder.SetRecording(false);
-            layoutView->RegisterSlidingObjects(recorder, entry.partIndex, *mCursor);
+            RegisterSlidingObjects(*layoutView, recorder, entry.partIndex, *mCursor);
         }
-        layoutView->ApplySlidingAndHiding(recorder);
+        ApplySlidingAndHiding(*layoutView, recorder);
 
         Viewkit::DeliverPostedMessages();
         if (proxies) proxies->SendQueuedViewUpdates();

@@ -3,7 +3,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "print/DSDocPageArranger.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/PageEntry.h"
 #include "print/PartMeasurer.h"
 #include "print/SlideRecorder.h"

@@ -2,7 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "dbcore/KTKey.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 
 #include <cstdint>
 

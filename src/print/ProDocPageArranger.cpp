@@ -1,6 +1,6 @@
 #include "print/ProDocPageArranger.h"
 
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 void ProDocPageArranger::EndArrangement(const Quarn::CoordRect&, int32_t) {

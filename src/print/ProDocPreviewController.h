@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/PreviewContextMenu.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IImage.h"

@@ -8,7 +8,7 @@
 #include "layout/objects/OVControlViewFactory.h"
 #include "ovengine/OVLayout.h"
 #include "print/CurrentPrinter.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/DSDocPrintable.h"
 #include "print/PageFormat.h"
 #include "print/PageWidth.h"

@@ -7,6 +7,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/NodeRecord.h"
+#include "print/LayoutViewSliding.h"
 #include "print/PartMeasurer.h"
 
 #include <algorithm>
@@ -157,6 +158,6 @@ bool SlideRecorder::Replay(Quarn::SlideMgr& manager, LayoutView* views) {
 bool SlideRecorder::Replay(LayoutView& view, int16_t partIndex) {
     mSlideMgr.Reset();
     if (!IsSliding()) return false;
-    (void)AddSlidingObjects(view.CollectSlidingObjects(partIndex), mSlideMgr);
+    (void)AddSlidingObjects(CollectSlidingObjects(view, partIndex), mSlideMgr);
     return Replay(mSlideMgr, &view);
 }

@@ -3,7 +3,7 @@
 #include "basekit/Coord.h"
 #include "dbcore/KTKey.h"
 #include "ovengine/SlideMgr.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"

@@ -103,6 +103,9 @@ public:
     /// The name of the current script step as the user sees it; empty when none runs.
     const Quarn::unistring& GetStepName() const override { return mStepName; }
     Quarn::ScriptRuntimeBase& GetRuntimeBase() override { return *this; }
+    // What the layout's views ask of the running script (RunningScriptServices.cpp).
+    bool IsWindowFrozen() const override;
+    void CaptureCommandForTrigger(uint32_t command) override;
     void SetStepName(const Quarn::unistring& name) { mStepName = name; }
 
     /// Whether a script runs, waits, or a trigger's script is under way.

@@ -24,7 +24,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XResource.h"
 #include "platkit/XURL.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "ui/dialogs/AppAddresses.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialPhone.h"

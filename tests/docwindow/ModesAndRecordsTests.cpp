@@ -13,7 +13,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XMenu.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptingManager.h"
 #include "win/WinUser.h"

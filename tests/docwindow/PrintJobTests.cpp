@@ -16,7 +16,7 @@
 #include "ovengine/OVScript.h"
 #include "basekit/SwapStream.h"
 #include "scripting/ScriptRuntime.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/DSDocPrintable.h"
 #include "print/PageEntry.h"
 #include "print/PageFormat.h"

@@ -20,8 +20,9 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/SlideMgr.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/PageEntry.h"
+#include "print/LayoutViewSliding.h"
 #include "print/PartMeasurer.h"
 #include "print/PrintedPartViews.h"
 #include "print/SlideRecorder.h"
@@ -257,8 +258,8 @@ TEST_F(SlidingPartViewTest, ReplayingAnEntrysStepsPutsItsViewsWhereMeasuringDid)
     LayoutView* measured = measuring.set->controller->GetLayoutView();
     const std::map<Key, Shown> laidOut = Geometry(measuring);
     SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(1));
-    measured->RegisterSlidingObjects(recorder, body, *cursor);
-    measured->ApplySlidingAndHiding(recorder);
+    RegisterSlidingObjects(*measured, recorder, body, *cursor);
+    ApplySlidingAndHiding(*measured, recorder);
     const std::map<Key, Shown> slid = Geometry(measuring);
     const Key endText{below->GetKey().GetValue(), 1};
     EXPECT_LT(slid.at(endText).frame.y, laidOut.at(endText).frame.y) << "the text moved up into the room given up";
@@ -278,13 +279,13 @@ TEST_F(SlidingPartViewTest, ReplayingAnEntrysStepsPutsItsViewsWhereMeasuringDid)
     replaying.SetRecording(false);
     ASSERT_TRUE(replaying.Replay(*printed, body));
     EXPECT_FALSE(ViewOf(printing, note)->IsVisible()) << "the object states are replayed onto the views";
-    printed->ApplySlidingAndHiding(replaying);
+    ApplySlidingAndHiding(*printed, replaying);
     EXPECT_EQ(Geometry(printing), slid);
     EXPECT_EQ(replaying.GetSlideMgr().GetTotalShrink(), recorder.GetSlideMgr().GetTotalShrink());
 
     // The kept set, taken again for the next record, starts from the layout's geometry.
     SlideRecorder nothingSlid(controller, 1, 9, GetPrintRenderFlags(1));
-    printed->ApplySlidingAndHiding(nothingSlid);
+    ApplySlidingAndHiding(*printed, nothingSlid);
     EXPECT_EQ(ViewOf(printing, below)->GetFrame(), laidOut.at(endText).frame);
     controller.Reset(true);
 }
@@ -319,8 +320,8 @@ TEST_F(SlidingPartViewTest, AGroupsMembersSlideOneByOneAndOneThatDoesNotPrintGiv
     const double keptBefore = topInPart(ViewOf(views, kept));
     LayoutView* layoutView = views.set->controller->GetLayoutView();
     SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(1));
-    layoutView->RegisterSlidingObjects(recorder, body, *cursor);
-    layoutView->ApplySlidingAndHiding(recorder);
+    RegisterSlidingObjects(*layoutView, recorder, body, *cursor);
+    ApplySlidingAndHiding(*layoutView, recorder);
     const std::map<Key, Shown> slid = Geometry(views);
 
     const Key cityField{city->GetKey().GetValue(), 1}, keptText{kept->GetKey().GetValue(), 1};
@@ -344,8 +345,8 @@ TEST_F(SlidingPartViewTest, ABlankRecordSlidesNoViewAndStoresNoSteps) {
     const std::map<Key, Shown> laidOut = Geometry(views);
     LayoutView* layoutView = views.set->controller->GetLayoutView();
     SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(3));
-    layoutView->RegisterSlidingObjects(recorder, body, *cursor);
-    layoutView->ApplySlidingAndHiding(recorder);
+    RegisterSlidingObjects(*layoutView, recorder, body, *cursor);
+    ApplySlidingAndHiding(*layoutView, recorder);
     Quarn::KTPosition steps;
     EXPECT_FALSE(controller.FindSlideRecords(1, 1, steps));
     EXPECT_EQ(ViewOf(views, below)->GetFrame(), laidOut.at({below->GetKey().GetValue(), 1}).frame);

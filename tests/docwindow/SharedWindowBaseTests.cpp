@@ -18,7 +18,7 @@
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "testing/Testing.h"
 #include "win/WinUser.h"
 

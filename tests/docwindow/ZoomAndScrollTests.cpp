@@ -19,7 +19,7 @@
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "platkit/XSound.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "testing/Testing.h"

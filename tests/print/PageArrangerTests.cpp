@@ -10,7 +10,7 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/ProDocPreviewController.h"
 #include "print/PageEntry.h"
 #include "print/ProDocPageArranger.h"

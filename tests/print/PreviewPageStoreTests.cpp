@@ -3,7 +3,7 @@
 #include "PrintFixture.h"
 
 #include "dbcore/KTPosition.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/ProDocPreviewController.h"
 
 #include <gtest/gtest.h>

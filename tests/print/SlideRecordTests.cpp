@@ -4,7 +4,7 @@
 
 #include "dbcore/KTPosition.h"
 #include "ovengine/SlideMgr.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "print/SlideRecorder.h"
 
 #include <gtest/gtest.h>

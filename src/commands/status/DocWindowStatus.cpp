@@ -22,7 +22,7 @@
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxApp.h"
 #include "ui/dialogs/AppFile.h"

@@ -611,7 +611,7 @@ IView* TopLevelViewWin32::GetViewForDropAtPoint(CoordPoint point) {
             if (LayoutView* layoutView = controller->GetLayoutView()) return layoutView;
     for (IView* up = hit; up; up = up->GetParent()) {
         if (auto* editor = dynamic_cast<ActiveTextView*>(up)) {
-            ActiveObjectView* owner = editor->GetOwner();
+            ActiveObjectHost* owner = editor->GetOwner();
             LayoutObjectView* field = owner ? owner->GetActiveView() : nullptr;
             return field ? field : hit;
         }

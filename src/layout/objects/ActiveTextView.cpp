@@ -1,8 +1,7 @@
 #include "layout/objects/ActiveTextView.h"
 
-#include "docwindow/OVDocWindow.h"
-#include "entry/ActiveObject.h"
-#include "entry/ActiveObjectView.h"
+#include "layout/window/ActiveObjectHost.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/IActiveTextViewDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/OVControlViewFactory.h"
@@ -22,7 +21,7 @@ ActiveTextView::~ActiveTextView() {
     ReleaseTextViews();
 }
 
-void ActiveTextView::Init(ActiveObjectView& owner, OVControlViewFactory& factory) {
+void ActiveTextView::Init(ActiveObjectHost& owner, OVControlViewFactory& factory) {
     mOwner = &owner;
     mFactory = &factory;
 }
@@ -35,12 +34,12 @@ void ActiveTextView::SetTextDelegate(ITextViewDelegate* delegate) {
 
 XInteractiveText* ActiveTextView::GetActiveText() const {
     if (!mOwner) return nullptr;
-    auto* active = dynamic_cast<ActiveObject*>(mOwner->GetWindow().Quarn::OVWindowModel::GetActiveObject());
+    const DSActiveObjectBase* active = mOwner->GetHostWindow().GetActiveObject();
     return active && active->HasActiveText() ? active->GetInteractiveText() : nullptr;
 }
 
 DSDocWindow* ActiveTextView::GetHostViewDocWindow() const {
-    return mOwner ? &mOwner->GetWindow() : nullptr;
+    return mOwner ? &mOwner->GetHostWindow() : nullptr;
 }
 
 bool ActiveTextView::IsEditingText() const {
@@ -83,7 +82,7 @@ void ActiveTextView::AttachActiveText() {
     if (text && edited) {
         // What was typed in a look of its own keeps it; so does its alignment.
         ObjectTextStyle look = edited->GetTextStyle(Quarn::OVStyle::kNormal);
-        const auto* active = dynamic_cast<ActiveObject*>(mOwner->GetWindow().Quarn::OVWindowModel::GetActiveObject());
+        const DSActiveObjectBase* active = mOwner->GetHostWindow().GetActiveObject();
         if (active && active->GetTextStyles().alignment > 0) look.alignment = active->GetTextStyles().alignment - 1;
         look.ApplyTo(*text);
     }

@@ -3,7 +3,7 @@
 #include "basekit/Coord.h"
 #include "viewkit/BaseView.h"
 
-class ActiveObjectView;
+class ActiveObjectHost;
 class DSDocWindow;
 class IActiveTextViewDelegate;
 class ITextViewDelegate;
@@ -23,8 +23,8 @@ public:
     ActiveTextView() = default;
     ~ActiveTextView() override;
 
-    virtual void Init(ActiveObjectView& owner, OVControlViewFactory& factory);
-    ActiveObjectView* GetOwner() const { return mOwner; }
+    virtual void Init(ActiveObjectHost& owner, OVControlViewFactory& factory);
+    ActiveObjectHost* GetOwner() const { return mOwner; }
     void SetInputDelegate(IActiveTextViewDelegate* delegate) { mInputDelegate = delegate; }
     IActiveTextViewDelegate* GetInputDelegate() const { return mInputDelegate; }
     /// Given to both text views, those there now and those made later.
@@ -105,7 +105,7 @@ private:
     void AttachActiveText();
     bool IsEditingText() const;
 
-    ActiveObjectView* mOwner{nullptr};
+    ActiveObjectHost* mOwner{nullptr};
     OVControlViewFactory* mFactory{nullptr};
     TextView* mEditingView{nullptr};
     TextView* mPlaceholderView{nullptr};

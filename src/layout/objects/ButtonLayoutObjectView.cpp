@@ -3,9 +3,6 @@
 #include "ovengine/StyleStateSet.h"
 
 #include "layout/window/DSDocWindow.h"
-#include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocViewController.h"
-#include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -720,10 +717,8 @@ bool ButtonLayoutObjectView::Automation_Invoke() {
     if (object->IsLocked() && IsLayoutModeWindow()) return false;
     bool performed = false;
     if (dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object)) {
-        auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
-        DocViewController* controller = window ? window->GetDocViewController() : nullptr;
-        ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
-        performed = handler && !handler->PerformButtonAction(*object).IsError();
+        DSDocWindow* window = GetWindow();
+        performed = window && !window->PerformButtonAction(*object).IsError();
     } else if (object->GetType() == Quarn::LayoutObject::kPopoverButtonObject) {
         (void)GetPopoverView(true);
         performed = OpenPopover();

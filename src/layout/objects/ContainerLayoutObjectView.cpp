@@ -2,8 +2,8 @@
 
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
+#include "layout/window/ActiveObjectHost.h"
 #include "layout/window/DSDocWindow.h"
-#include "entry/ActiveObjectView.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
@@ -16,7 +16,8 @@
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "ovengine/DataAccessFilter.h"
 #include "ovengine/OVLayout.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
@@ -41,7 +42,7 @@ ContainerRenderer* RendererOf(ContainerLayoutObjectView* owner) {
 Quarn::ScriptRuntimeBase* RuntimeOf(LayoutObjectView& view) {
     DSDocWindow* window = view.GetWindow();
     Quarn::ScriptRuntimeBase* runtime = window ? window->GetScriptRuntime() : nullptr;
-    return runtime ? runtime : GetScriptRuntime();
+    return runtime ? runtime : GetRunningScriptRuntime();
 }
 
 } // namespace
@@ -61,7 +62,7 @@ void ContainerChildView::EnterOwnerObject(const ViewEvent* event) {
     const LayoutView* layoutView = FindEnclosingLayoutView(owner);
     const LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
     IView* host = controller ? controller->GetActiveObjectView() : window->GetActiveObjectView();
-    if (auto* active = dynamic_cast<ActiveObjectView*>(host))
+    if (ActiveObjectHost* active = ActiveObjectHost::Of(host))
         (void)active->GotoObjectWithOptions(*owner, event, owner->GetPortalRowKey(), Quarn::OVStyle::kNormal);
 }
 
@@ -303,7 +304,8 @@ bool ContainerLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordP
     auto* behavior = dynamic_cast<BrowseFieldLayoutObjectBehavior*>(GetBehavior().get());
     if (!behavior) return false;
     // The view being edited takes its events whatever the found set holds.
-    if (auto* active = dynamic_cast<ActiveObjectView*>(FindActiveObjectView()); active && active->GetActiveView() == this)
+    if (ActiveObjectHost* active = ActiveObjectHost::Of(FindActiveObjectView());
+        active && active->GetActiveView() == this)
         return true;
     DSDocWindow* window = GetWindow();
     // Inside a button, or a group acting as one button at any depth, the press is the button's.

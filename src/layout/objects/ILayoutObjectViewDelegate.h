@@ -42,6 +42,8 @@ public:
     /// component (in the state, when one is given), so that their views show
     /// it while it is edited.
     virtual bool PreviewsLook(Quarn::OVStyle::Component component, std::optional<Quarn::OVStyle::State> state) = 0;
+    /// The part of the selected objects the inspector styles (a dot, a panel, the whole).
+    virtual Quarn::OVStyle::Component GetObjectSubComponent() const = 0;
     /// A primary-button press (`down`) or release on the view.
     virtual void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) = 0;
     virtual void BeginMove(Quarn::CoordPoint point) = 0;

@@ -2,8 +2,8 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
+#include "layout/window/ActiveObjectHost.h"
 #include "layout/window/DSDocWindow.h"
-#include "entry/ActiveObjectView.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
@@ -47,8 +47,8 @@ LayoutObjectView* FindObjectViewUnder(IView& root, const Quarn::KTAbstractKey& k
     return nullptr;
 }
 
-ActiveObjectView* ActiveObjectViewOf(LayoutObjectView& view) {
-    return dynamic_cast<ActiveObjectView*>(view.FindActiveObjectView());
+ActiveObjectHost* ActiveObjectViewOf(LayoutObjectView& view) {
+    return ActiveObjectHost::Of(view.FindActiveObjectView());
 }
 
 } // namespace
@@ -118,7 +118,7 @@ bool HasFocus(LayoutObjectView& view) {
         const Quarn::LayoutObject* object = view.GetLayoutObject();
         return object && object->IsSelected();
     }
-    const ActiveObjectView* active = ActiveObjectViewOf(view);
+    const ActiveObjectHost* active = ActiveObjectViewOf(view);
     return active && (active->GetActiveView() == &view || active->GetEditView() == &view);
 }
 

@@ -28,7 +28,8 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/StyleStateSet.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/IImage.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ShadowView.h"
@@ -1247,9 +1248,10 @@ Quarn::unistring LayoutObjectView::BlockImageCacheSource::GetImageCacheKey(Compo
 bool LayoutObjectView::MustWaitForFrozenWindow() {
     LayoutView* layoutView = GetEnclosingLayoutView();
     if (!layoutView || layoutView->IsPrinting() || !mWindow) return false;
-    auto* runtime = dynamic_cast<ScriptRuntime*>(mWindow->GetScriptRuntime());
-    if (!runtime) runtime = GetScriptRuntime();
-    if (!runtime || !runtime->IsRunning() || !runtime->IsWindowFrozen()) return false;
+    auto* script = dynamic_cast<RunningScript*>(mWindow->GetScriptRuntime());
+    if (!script) script = GetRunningScript();
+    Quarn::ScriptRuntimeBase* runtime = script ? &script->GetRuntimeBase() : nullptr;
+    if (!runtime || !runtime->IsRunning() || !script->IsWindowFrozen()) return false;
     if (mObservedRuntime != runtime) {
         StopObservingScriptRuntime();
         runtime->AddObserver(*this);

@@ -1,9 +1,7 @@
 #include "layout/objects/ShapeLayoutObjectView.h"
 
 #include "dbcore/DBResource.h"
-#include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocViewController.h"
-#include "entry/ProActiveObjectHandler.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
@@ -163,10 +161,8 @@ bool ShapeLayoutObjectView::Automation_Invoke() {
     // A locked shape is left alone by assistive tools in every mode.
     const LayoutObject* object = GetLayoutObject();
     if (object && object->IsLocked()) return false;
-    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
-    DocViewController* controller = window ? window->GetDocViewController() : nullptr;
-    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
-    const bool performed = handler && !handler->PerformButtonAction(*group).IsError();
+    DSDocWindow* window = GetWindow();
+    const bool performed = window && !window->PerformButtonAction(*group).IsError();
     UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
     return performed;
 }

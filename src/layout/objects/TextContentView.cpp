@@ -1,7 +1,6 @@
 #include "layout/objects/TextContentView.h"
 #include "layout/objects/FieldMenuRequest.h"
 
-#include "app/WindowList.h"
 #include "layout/window/DSDocWindow.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/ITextViewDelegate.h"
@@ -70,8 +69,8 @@ void TextContentView::SetCurrentText(XText* text) {
     if (!mText) return;
     mText->SetNotifications(this);
     SyncText(*mText);
-    Quarn::OVWindowModel* window = mOwner.GetWindow();
-    if (IsEditable() && window && window == GetFrontWindowModel()) TextCaretStart();
+    const auto* window = dynamic_cast<const DSDocWindow*>(mOwner.GetWindow());
+    if (IsEditable() && window && window->IsFrontWindow()) TextCaretStart();
 }
 
 void TextContentView::ForgetProvider() {

@@ -15,7 +15,8 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/IView.h"
 
 namespace {
@@ -130,10 +131,9 @@ bool LayoutObjectRenderProxyManager::AreMessagesSuppressed() const {
 }
 
 bool LayoutObjectRenderProxyManager::ShouldSendAtOnce() const {
-    const ScriptRuntime* runtime = nullptr;
-    if (mWindow) runtime = dynamic_cast<const ScriptRuntime*>(mWindow->GetScriptRuntime());
-    if (!runtime) runtime = GetScriptRuntime();
-    return runtime && runtime->IsRunning() && runtime->IsWindowFrozen();
+    RunningScript* script = mWindow ? dynamic_cast<RunningScript*>(mWindow->GetScriptRuntime()) : nullptr;
+    if (!script) script = GetRunningScript();
+    return script && script->GetRuntimeBase().IsRunning() && script->IsWindowFrozen();
 }
 
 void LayoutObjectRenderProxyManager::Deliver(LayoutObjectRenderProxy& proxy, uint64_t message, bool mayPost) {

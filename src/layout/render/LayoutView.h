@@ -18,8 +18,6 @@ class LayoutObjectView;
 class LayoutViewController;
 class PartsView;
 class PopoverLayoutObjectView;
-class SlideRecorder;
-struct SlidingObject;
 namespace Quarn {
 class DBCursor;
 class LayoutObject;
@@ -98,21 +96,6 @@ public:
     bool IsPrinting() const { return (mPrintFlags & kPrintingFlag) != 0; }
     void SetPrintPage(const Quarn::CoordRect& pageRect, int16_t partIndex, int32_t pageNumber);
     void SetSuppressDrawing(bool on) { mSuppressDrawing = on; }
-    /// Slides the part's top-level objects, as its object views show them,
-    /// for the record through the recorder: what is hidden gives up its room,
-    /// what shrinks to its value lets what lies below or beside it move in,
-    /// and the part shrinks with its content. A blank form slides nothing.
-    void RegisterSlidingObjects(SlideRecorder& recorder, int16_t partIndex, const Quarn::DBCursor& record);
-    /// The part's top-level objects that its views show, each once, and
-    /// whether it is hidden (it does not print, or its hide condition holds).
-    std::vector<SlidingObject> CollectSlidingObjects(int16_t partIndex);
-    /// Puts every object view of the part where the sliding left its object:
-    /// hidden when the object does not print or its hide condition holds
-    /// (noted with the recorder), moved and shrunk as the recorder's manager
-    /// says, or back at its own frame for a blank form.
-    void ApplySlidingAndHiding(SlideRecorder& recorder);
-    /// A group inside a group: its members slide one by one with the outer group's.
-    bool IsGroupInGroup(const Quarn::LayoutObject& object) const;
     /// Readies every object view of the parts for the page about to print:
     /// views still waiting to be shown take their waiting messages and build
     /// what they hold (on paper everything placed is shown), and texts that

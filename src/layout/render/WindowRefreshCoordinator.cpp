@@ -17,7 +17,8 @@
 #include "ovengine/LayoutReferenceList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/IView.h"
 
 #include <algorithm>
@@ -162,8 +163,8 @@ bool WindowRefreshCoordinator::NeedsLayoutReload() const {
 }
 
 bool WindowRefreshCoordinator::IsFrozenByScript() const {
-    const ScriptRuntime* runtime = GetScriptRuntime();
-    return runtime && runtime->IsWindowFrozen() && runtime->IsRunning();
+    RunningScript* script = GetRunningScript();
+    return script && script->IsWindowFrozen() && script->GetRuntimeBase().IsRunning();
 }
 
 bool WindowRefreshCoordinator::IsMultiRow() const {

@@ -83,6 +83,27 @@ public:
     virtual Quarn::DBError DoCommand(uint32_t /*command*/) { return Quarn::DBError(); }
     virtual bool UpdateCommand(uint32_t /*command*/) const { return false; }
 
+    // What the layout's views ask of the entry.
+    /// The entry's interactive text, whatever it edits; none here.
+    virtual XInteractiveText* GetInteractiveText() const { return nullptr; }
+    /// Opens the file a container refers to with the system; refused here.
+    virtual Quarn::DBError OpenContainerContent(bool /*alt*/) {
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    }
+    /// Types the text into the entry's text as the keyboard would, over the
+    /// range given (none: the selection); nothing here.
+    virtual void InputText(const Quarn::unistring& /*text*/, int32_t /*replaceFirst*/ = -1,
+                           int32_t /*replaceLast*/ = -1) {}
+    /// Selects the range of the entry's text; refused here.
+    virtual Quarn::DBError SelectTextRange(int32_t /*start*/, int32_t /*end*/) {
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    }
+    /// Begins a change of the entered value that Undo names by the operation; refused here.
+    using Quarn::ActiveObjectBase::BeginModify;
+    virtual Quarn::DBError BeginModify(int32_t /*undoOperation*/) {
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    }
+
 private:
     bool mFocused{false};
 };

@@ -181,6 +181,17 @@ public:
     virtual IGraphics* GetDrawingGraphics() const { return nullptr; }
     virtual void SetDrawingGraphics(IGraphics* /*graphics*/) {}
 
+    // What the table view's commands and title editing ask of the window.
+    /// Whether the window types through the touch keyboard; none here.
+    virtual bool IsTouchKeyboardEnabled() const { return false; }
+
+    // What the layout's object views ask of the window's entry.
+    /// Performs a button's action (its script step) through the window's
+    /// entry; refused by a window without one.
+    virtual Quarn::DBError PerformButtonAction(const Quarn::LayoutObject& /*button*/) {
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    }
+
 protected:
     /// The object view under which each object of the layout is reached, for
     /// the anchoring pass; walked depth first, never deeper than the object

@@ -116,7 +116,7 @@ public:
     /// A new pick redraws the selected views, which show it.
     Quarn::OVStyle::State GetStyleState() const { return mPickedState; }
     void SetStyleState(Quarn::OVStyle::State state);
-    Quarn::OVStyle::Component GetObjectSubComponent() const { return mInspector.subComponent; }
+    Quarn::OVStyle::Component GetObjectSubComponent() const override { return mInspector.subComponent; }
     void SetObjectSubComponent(Quarn::OVStyle::Component component);
     int32_t GetObjectStateType() const { return mInspector.stateType; }
     void SetObjectStateType(int32_t value) { mInspector.stateType = value; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Quarn {
 class Error;
 class ScriptRuntimeBase;
@@ -18,6 +20,13 @@ public:
     virtual const Quarn::unistring& GetStepName() const = 0;
     /// Whether a step error reaches the user although the script captures errors.
     virtual bool MustReportError(const Quarn::Error& error) const = 0;
+
+    // What the layout's views and the table view's commands ask of it.
+    /// Whether the script keeps the windows still: they draw nothing new until it lets them.
+    virtual bool IsWindowFrozen() const = 0;
+    /// Holds a command that a script trigger took over, to run again on the
+    /// same window once the trigger's script is done.
+    virtual void CaptureCommandForTrigger(uint32_t command) = 0;
 
 protected:
     ~RunningScript() = default;

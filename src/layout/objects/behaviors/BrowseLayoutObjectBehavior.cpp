@@ -1,7 +1,7 @@
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 
+#include "layout/window/ActiveObjectHost.h"
 #include "layout/window/DSDocWindow.h"
-#include "entry/ActiveObjectView.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -32,11 +32,11 @@ bool WantsPointer(const LayoutObject& object) {
     return std::ranges::find(kPointerObjectTypes, object.GetType()) != std::end(kPointerObjectTypes);
 }
 
-ActiveObjectView* FindActiveObjectView(DSDocWindow& window, LayoutObjectView& view) {
+ActiveObjectHost* FindActiveObjectView(DSDocWindow& window, LayoutObjectView& view) {
     const LayoutView* layoutView = FindEnclosingLayoutView(&view);
     const LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
     IView* host = controller ? controller->GetActiveObjectView() : window.GetActiveObjectView();
-    return dynamic_cast<ActiveObjectView*>(host);
+    return ActiveObjectHost::Of(host);
 }
 
 } // namespace
@@ -55,7 +55,7 @@ bool BrowseLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
     DSDocWindow* window = GetDocWindow();
     if (!view || !window) return false;
     SetState(OVStyle::kFocus, true);
-    ActiveObjectView* host = FindActiveObjectView(*window, *view);
+    ActiveObjectHost* host = FindActiveObjectView(*window, *view);
     const Quarn::DBError error =
         host ? host->GotoObjectWithOptions(*view, event, view->GetPortalRowKey(), GetState())
              : Quarn::DBError(Quarn::DBError::kInvalidRequest);

@@ -1,6 +1,5 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 
-#include "app/Preferences.h"
 #include "basekit/StreamTypes.h"
 #include "basekit/Task.h"
 #include "dbcore/DBBinaryData.h"
@@ -9,12 +8,12 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "layout/window/ActiveObjectHost.h"
 #include "layout/window/DSActiveObjectBase.h"
+#include "layout/objects/TextDragPreference.h"
 #include "layout/window/DSDocWindow.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
-#include "entry/ActiveObject.h"
-#include "entry/ActiveObjectView.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
@@ -527,8 +526,8 @@ void ProBrowseFieldLayoutObjectBehavior::OfferDropAction(void* dragReference) {
 
 bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSDocWindow& window,
                                                              LayoutObjectView& view) {
-    auto* active = dynamic_cast<ActiveObject*>(window.Quarn::OVWindowModel::GetActiveObject());
-    auto* host = dynamic_cast<ActiveObjectView*>(view.FindActiveObjectView());
+    auto* active = window.GetActiveObject();
+    ActiveObjectHost* host = ActiveObjectHost::Of(view.FindActiveObjectView());
     ActiveTextView* textView = host ? host->GetTextView() : nullptr;
     XInteractiveText* text = active && active->HasActiveText() ? active->GetInteractiveText() : nullptr;
     if (!text || !textView) return false;
@@ -662,7 +661,7 @@ Quarn::DBError ProDropTargetSupport::WriteDroppedRow(DSDocWindow& window, Quarn:
     if (Quarn::DBError error = window.CallScriptTrigger(kDropTrigger, kDropTriggerFlags, &object); error.IsError())
         return error;
     // The entry's handler when there is one, so the user is asked as typing asks.
-    auto* active = dynamic_cast<ActiveObject*>(window.Quarn::OVWindowModel::GetActiveObject());
+    auto* active = window.GetActiveObject();
     FieldValidationHandler own;
     Quarn::DataEntryValidationHandler* handler =
         active ? active->GetValidationHandler(Quarn::DataEntryValidationHandler::kFieldLevel, 0) : nullptr;
@@ -754,8 +753,8 @@ std::string ToEightBit(const Quarn::unistring& text) {
 bool ProBrowseFieldLayoutObjectBehavior::DragTextOut(const ViewEvent& event) {
     auto* view = dynamic_cast<LayoutObjectView*>(GetView());
     DSDocWindow* window = GetDocWindow();
-    if (!view || !window || !IsActiveObject(false) || !IsTextDraggingOn()) return false;
-    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    if (!view || !window || !IsActiveObject(false) || !IsTextDraggingAllowed()) return false;
+    auto* active = window->GetActiveObject();
     XInteractiveText* text = active && active->HasActiveText() ? active->GetInteractiveText() : nullptr;
     if (!text) return false;
     const size_t start = std::min(text->GetSelectionStart(), text->GetSelectionEnd());
@@ -835,7 +834,7 @@ bool ContainerBrowseLayoutObjectBehavior::TakeDrop(XDragRef& dragged, uint32_t i
 
     Quarn::DBFieldSpec fieldSpec = field->GetFieldSpec();
     fieldSpec.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
-    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    auto* active = window->GetActiveObject();
     const bool edited = active && IsActiveObject(false);
     Quarn::DBError error;
     bool inserted = false;
@@ -890,8 +889,7 @@ bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (primary && event.clickCount > 1) {
         DSDocWindow* window = GetDocWindow();
         // What opening does is the entry's to say; a refusal is no news to the user here.
-        if (auto* active = window ? dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())
-                                  : nullptr)
+        if (auto* active = window ? window->GetActiveObject() : nullptr)
             (void)active->OpenContainerContent((event.modifiers & ViewEvent::kAlt) != 0);
     }
     return handled;
@@ -968,7 +966,7 @@ std::vector<uint8_t> MetafilePacket(std::vector<uint8_t> bytes) {
 
 bool ContainerBrowseLayoutObjectBehavior::AddContainerDragFlavors(XDragRef* drag, const std::string& source) {
     DSDocWindow* window = GetDocWindow();
-    auto* active = window ? dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()) : nullptr;
+    auto* active = window ? window->GetActiveObject() : nullptr;
     if (!drag || !active) return false;
     Quarn::DBData value = active->GetData();
     if (value.IsEmpty()) return false;

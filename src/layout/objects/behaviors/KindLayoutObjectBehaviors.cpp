@@ -1,16 +1,14 @@
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 
-#include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocViewController.h"
-#include "entry/ActiveObjectView.h"
-#include "entry/ProActiveObjectHandler.h"
+#include "layout/window/ActiveObjectHost.h"
+#include "layout/window/DSDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/FocusRingView.h"
+#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
-#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
@@ -51,12 +49,6 @@ bool DefinesLook(LayoutObjectView& view, OVStyle::State state) {
     if (const auto* style = dynamic_cast<const Quarn::ObjectStyle*>(view.GetObjectStyle()))
         if (const OVStyle* theme = style->GetThemeStyle()) theme->ForEachValue(visit);
     return found;
-}
-
-ProActiveObjectHandler* HandlerOf(DSDocWindow* window) {
-    auto* docWindow = dynamic_cast<OVDocWindow*>(window);
-    DocViewController* controller = docWindow ? docWindow->GetDocViewController() : nullptr;
-    return controller ? controller->GetActiveObjectHandler() : nullptr;
 }
 
 bool IsClassicThemeLayout(DSDocWindow* window) {
@@ -132,7 +124,7 @@ void BrowseGroupLayoutObjectBehavior::CreatePressShade(LayoutObjectView& groupVi
     // The shade lies where an edit view of the group would float, over
     // whatever the group's neighbours draw.
     DSDocWindow* window = GetDocWindow();
-    auto* active = window ? dynamic_cast<ActiveObjectView*>(window->GetActiveObjectView()) : nullptr;
+    ActiveObjectHost* active = window ? ActiveObjectHost::Of(window->GetActiveObjectView()) : nullptr;
     IView* host = active ? active->FindHostView(groupView) : nullptr;
     if (!host) host = groupView.GetParent();
     if (!host) return;
@@ -199,7 +191,7 @@ bool BrowseGroupLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     SetState(OVStyle::kPressed, false);
     mEnteredOnPress = false;
     if (perform)
-        if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
+        if (DSDocWindow* window = GetDocWindow()) (void)window->PerformButtonAction(*object);
     return true;
 }
 
@@ -222,7 +214,7 @@ DesignTabPanelLayoutObjectBehavior::State DesignTabPanelLayoutObjectBehavior::Ge
 DesignDotPanelLayoutObjectBehavior::State DesignDotPanelLayoutObjectBehavior::GetState() const {
     const LayoutObject* panel = const_cast<DesignDotPanelLayoutObjectBehavior*>(this)->GetLayoutObject();
     const LayoutObjectView* view = GetViewConst();
-    const auto* selection = view ? dynamic_cast<const SelectionViewManager*>(view->GetDelegate()) : nullptr;
+    const ILayoutObjectViewDelegate* selection = view ? view->GetDelegate() : nullptr;
     if (panel && panel->IsSelected() && selection && selection->GetObjectSubComponent() == OVStyle::kDot)
         return DesignLayoutObjectBehavior::GetState();
     const Quarn::OVLayout* layout = GetWindowModel() ? GetWindowModel()->GetLayout() : nullptr;
@@ -313,7 +305,7 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     UpdateSegmentCheck(performed);
     mPressedInside = false;
     if (performed && !popover)
-        if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
+        if (DSDocWindow* window = GetDocWindow()) (void)window->PerformButtonAction(*object);
     return true;
 }
 

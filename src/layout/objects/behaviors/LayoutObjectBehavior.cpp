@@ -4,7 +4,6 @@
 #include "dbcore/DBRowSet.h"
 #include "layout/window/DSActiveObjectBase.h"
 #include "layout/window/DSDocWindow.h"
-#include "entry/ActiveObject.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
@@ -27,8 +26,7 @@ using Quarn::LayoutObject;
 namespace {
 
 int16_t ActiveRepetition(const DSActiveObjectBase& active) {
-    const auto* entry = dynamic_cast<const ActiveObject*>(&active);
-    return entry ? entry->GetRepetition() : 1;
+    return active.GetRepetition();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "dbcore/DBRelatedSet.h"
 #include "layout/window/DSActiveObjectBase.h"
 #include "layout/window/DSDocWindow.h"
-#include "entry/ActiveObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
@@ -12,12 +11,13 @@
 #include "ovengine/OVSession.h"
 #include "viewkit/ViewEvent.h"
 
+#include "layout/window/ActiveObjectHost.h"
 using Quarn::OVStyle;
 
 namespace {
 
-ActiveObjectView* FindActiveObjectView(DSDocWindow& window) {
-    return dynamic_cast<ActiveObjectView*>(window.GetActiveObjectView());
+ActiveObjectHost* FindActiveObjectView(DSDocWindow& window) {
+    return ActiveObjectHost::Of(window.GetActiveObjectView());
 }
 
 /// The view of the object inside a row's views; none when the row has none.
@@ -47,7 +47,7 @@ bool BrowsePortalLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
     } else if (IsActiveObjectInPortal()) {
         rowKey = window->Quarn::OVWindowModel::GetActiveObject()->GetPortalRow();
     }
-    ActiveObjectView* host = FindActiveObjectView(*window);
+    ActiveObjectHost* host = FindActiveObjectView(*window);
     // The engine's answer is the portal's own: nothing to show the user.
     const Quarn::DBError error = host ? host->GotoObjectWithOptions(*view, event, rowKey, OVStyle::kNormal)
                                       : Quarn::DBError(Quarn::DBError::kInvalidRequest);
@@ -76,7 +76,7 @@ bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
         // made once something is typed into it. Entered through the view of
         // the field in its row, the click puts the caret where it was made,
         // as in any field.
-        ActiveObjectView* host = FindActiveObjectView(*window);
+        ActiveObjectHost* host = FindActiveObjectView(*window);
         PortalRowView* rowView = view->FindLoadedRowView(view->GetFirstRowIndex() + slot);
         LayoutObjectView* fieldView = rowView ? FindObjectViewIn(*rowView, cell.objectKey) : nullptr;
         Quarn::DBError error;

@@ -1,8 +1,8 @@
 #include "layout/render/rows/PartsView.h"
 
 #include "dbcore/DBCursor.h"
+#include "layout/window/ActiveObjectHost.h"
 #include "layout/window/DSDocWindow.h"
-#include "entry/ActiveObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -89,8 +89,7 @@ bool PartsView::IsCurrentRow() const {
 
 bool PartsView::HasActiveObjectInRow() const {
     const LayoutView* host = GetOwningLayoutView();
-    const auto* activeView =
-        dynamic_cast<const ActiveObjectView*>(host ? host->GetActiveObjectView() : nullptr);
+    const ActiveObjectHost* activeView = ActiveObjectHost::Of(host ? host->GetActiveObjectView() : nullptr);
     if (!activeView || !IsCurrentRow()) return false;
     if (activeView->GetActiveView()) return true;
     const Quarn::ActiveObjectBase* active = mWindow.GetActiveObject();
@@ -326,7 +325,7 @@ bool PartsView::OnMouseDown(const ViewEvent& event) {
     if (mWindow.IsTableView() && GetRowOffset() == 0) return false;
     if (IsTakenByObject(*this, event)) return false;
     LayoutView* host = GetOwningLayoutView();
-    auto* activeView = dynamic_cast<ActiveObjectView*>(host ? host->GetActiveObjectView() : nullptr);
+    ActiveObjectHost* activeView = ActiveObjectHost::Of(host ? host->GetActiveObjectView() : nullptr);
     if (!activeView) return false;
     const Quarn::DBError error = activeView->GotoObject(*this, &event);
     // The session shows the alert that belongs to the error.

@@ -2,7 +2,6 @@
 
 #include "definitions/SpecifyFieldDialog.h"
 #include "dbcore/DBResource.h"
-#include "app/OVAppFileUser.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"

@@ -4,8 +4,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocViewController.h"
-#include "entry/ActiveObjectView.h"
+#include "layout/window/ActiveObjectHost.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
@@ -15,7 +14,8 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/UIAutomation.h"
 #include "viewkit/ViewEvent.h"
@@ -55,7 +55,7 @@ bool AllowsColumnMenus(const OVDocWindow& window) {
 
 /// A script running, waiting to run or paused keeps the user's clicks out.
 bool ScriptBlocksInput(const OVDocWindow& window) {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return !window.CanUserAct() || (runtime && runtime->IsPaused());
 }
 
@@ -240,8 +240,8 @@ void ProColumnHeaderCellView::LeaveActiveObject() {
     if (!active || !active->IsActive()) return;
     // What was typed is kept; a refused value stays in its field, unreported here.
     if (active->Exit(true).IsError()) return;
-    if (DocViewController* document = window->GetDocViewController())
-        if (ActiveObjectView* view = document->GetActiveObjectView()) (void)view->GotoNoObject(nullptr);
+    if (ActiveObjectHost* view = ActiveObjectHost::Of(window->GetActiveObjectView()))
+        (void)view->GotoNoObject(nullptr);
 }
 
 void ProColumnHeaderCellView::SortByClick() {

@@ -1,7 +1,6 @@
 #include "layout/render/tableview/TableViewCommands.h"
 
-#include "commands/CustomMenuManager.h"
-#include "definitions/FieldTypeChecks.h"
+#include "layout/render/tableview/MenusInForce.h"
 #include "constants/ColourPalette.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldPrivileges.h"
@@ -25,8 +24,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "platkit/XMenu.h"
-#include "scripting/ScriptRuntime.h"
-#include "scripting/ScriptTriggerGate.h"
+#include "ui/dialogs/RunningScript.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -914,8 +912,7 @@ DBError DispatchTableViewCommand(OVDocWindow& window, uint32_t command) {
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
         // A script trigger took over while the active object was left: the
         // command comes again once the trigger's script is done.
-        if (ScriptRuntime* runtime = GetScriptRuntime())
-            runtime->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command), false);
+        if (RunningScript* script = GetRunningScript()) script->CaptureCommandForTrigger(command);
         return error;
     }
     if (error.GetError() != kCancelled) ReportError(error);
@@ -951,7 +948,7 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
     auto menu = std::make_unique<XMenu>(kColumnMenu);
     const auto& fields = window.GetTableViewFieldSelection().GetFields();
     const DBFieldSpec* selected = FirstSelectedField(window);
-    if (CustomMenuManager::Instance().IsCommandOffered(kSortCommand)) {
+    if (IsCommandOfferedByMenus(kSortCommand)) {
         AddItem(*menu, TV::kSortAscending, kSortAscendingText);
         AddItem(*menu, TV::kSortDescending, kSortDescendingText);
         auto lists = std::make_unique<XMenu>(kValueListMenu, Text(kValueListText));
@@ -975,7 +972,7 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
                                          ? Text(kRemoveFieldsFromSortText)
                                          : WithParam(Text(kRemoveFieldFromSortText), GetColumnHeaderFieldName(*selected, window));
         menu->AppendItem(TV::kRemoveFromSort, removeText);
-        menu->AppendItem(CustomMenuManager::Instance().MapToBaseCommand(&window, kUnsortCommand), Text(kUnsortText));
+        menu->AppendItem(MapMenuCommandToBase(&window, kUnsortCommand), Text(kUnsortText));
     }
     AppendSeparatorIfNeeded(*menu);
     if (selected) AppendPartToggles(*menu, window, *selected);

@@ -1,8 +1,6 @@
 #include "layout/render/tableview/TableViewFieldEditing.h"
 
-#include "app/OVAppFileUser.h"
-#include "commands/CustomMenuManager.h"
-#include "commands/status/DocWindowStatus.h"
+#include "layout/render/tableview/MenusInForce.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBResource.h"
@@ -25,7 +23,8 @@
 #include "layoutmode/commands/FieldTypeChange.h"
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "platkit/XKeyDown.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -80,8 +79,7 @@ bool CanCreateFieldFromTableView(OVDocWindow& window) {
     return window.IsTableView() && window.GetUserMode() == DataEntryView::kBrowseMode &&
            window.GetLayoutDataAccess() >= Quarn::kModifyAccess &&
            window.GetFileUser().HasAccess(Quarn::DBPrivileges::kEditPrivilege) &&
-           CustomMenuManager::Instance().IsCommandOffered(kNewRecordCommand) &&
-           window.GetFileUser().HasNormalMenuAccess();
+           IsCommandOfferedByMenus(kNewRecordCommand) && window.GetFileUser().HasNormalMenuAccess();
 }
 
 bool IsPointOnColumnHeaderEdge(OVDocWindow& window, Quarn::CoordPoint point, const Quarn::CoordRect& column) {
@@ -126,7 +124,7 @@ constexpr int32_t kDeleteQuestion = 4694;
 constexpr UINT kShowTouchKeyboardMessage = 0x404;
 
 bool ScriptRunsOrPaused() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && (runtime->IsRunning() || runtime->IsPaused());
 }
 
@@ -339,8 +337,7 @@ void ReleaseKeyboardFromTitle() {
 
 /// A window that types through the touch keyboard has it shown for the title.
 void ShowTouchKeyboard(OVDocWindow& window) {
-    const DocWindowStatusController* status = window.GetStatusController();
-    if (!status || !status->IsKeyboardEnabled()) return;
+    if (!window.IsTouchKeyboardEnabled()) return;
     if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), kShowTouchKeyboardMessage, 0, 0);
 }
 

@@ -1,4 +1,4 @@
-#include "print/DSDocPreviewController.h"
+#include "layout/window/DSDocPreviewController.h"
 
 #include "constants/ViewConstants.h"
 #include "dbcore/KTKeyConstants.h"
