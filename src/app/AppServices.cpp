@@ -6,11 +6,12 @@
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
-#include "app/WindowList.h"
 #include "basekit/UniversalPath.h"
 #include "commands/CommandEnabling.h"
 #include "commands/MenuBar.h"
+#include "commands/WindowCommandsHost.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "entry/EntryServices.h"
 #include "files/SaveCopy.h"
 #include "files/remote/RemoteHosts.h"
@@ -18,6 +19,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "scripting/MailSend.h"
 #include "scripting/ShellRequests.h"
+#include "scripting/WindowScriptingHost.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -70,6 +72,8 @@ void InstallAppServices() {
     static const AppFindsMenuAccess menuAccess;
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
+    InstallWindowScripting();
+    InstallWindowCommands();
     // The Open Remote dialog's workers list hosts through the program's session.
     SetRemoteSessionSource([]() -> Quarn::DBSession* {
         COVProApp* app = COVProApp::GetApp();

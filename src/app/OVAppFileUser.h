@@ -55,7 +55,7 @@ public:
 
     bool WasOpenedExplicitly() const { return mExplicitOpen; }
 
-    PageFormat& GetPageFormat();
+    PageFormat& GetPageFormat() override;
     PrintSettings& GetPrintSettings();
     Quarn::DBError SaveState() override;
 
@@ -109,17 +109,11 @@ public:
     const ScriptsMenu& GetScriptsMenu(bool shortcutsWanted, bool withFixedItems);
     bool HasScriptsMenu() const { return mScriptsMenu != nullptr; }
 
-    /// The menu bar's layouts menu.
-    static constexpr int kLayoutsMenuId = 161;
-    /// The layouts' command block: item n (from 1) carries 0x8600 + n - 1;
-    /// 0x86FF stands for the last layout.
-    static constexpr uint32_t kFirstLayoutCommand = 0x8600;
-    static constexpr uint32_t kLastLayoutCommand = 0x86FF;
     /// Appends the file's layouts to the menu in the layouts menu's order:
     /// folders as submenus, a layout named "-" as a separator, each entry
     /// using up one number of the block. Listing stops at the 255th entry, so
     /// that no item carries the number that stands for the last layout.
-    void BuildLayoutsMenu(XMenu& menu);
+    void BuildLayoutsMenu(XMenu& menu) override;
     /// Empties the menu bar's layouts menu (when `clear`) and fills it (when `fill`).
     void FillMenuBarLayoutsMenu(bool clear, bool fill);
 
@@ -155,7 +149,7 @@ public:
     /// No script of a file is ever being edited, and no editor has to be asked
     /// before a file closes.
     bool EditingScripts() const { return false; }
-    Quarn::DBError PrepareToClose(bool prepareOnly);
+    Quarn::DBError PrepareToClose(bool prepareOnly) override;
     /// Redraws the file's windows: what they show changed under them (another
     /// client of a hosted file committed).
     void InvalidateWindows();

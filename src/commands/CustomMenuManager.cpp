@@ -1,7 +1,6 @@
 #include "commands/CustomMenuManager.h"
 
 #include "app/KioskMode.h"
-#include "app/WindowList.h"
 #include "commands/CommandEnabling.h"
 #include "commands/MenuBar.h"
 #include "commands/MenuUtilities.h"
@@ -12,6 +11,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/KTKeyConstants.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVCustomMenu.h"
 #include "ovengine/OVFileUser.h"

@@ -1,11 +1,11 @@
 #include "commands/EditCommands.h"
 
-#include "app/WindowList.h"
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"

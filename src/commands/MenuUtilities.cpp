@@ -1,10 +1,10 @@
 #include "commands/MenuUtilities.h"
 
 #include "app/KioskMode.h"
-#include "app/WindowList.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "dbcore/DBResource.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVCustomMenu.h"
 #include "platkit/XMenu.h"
 

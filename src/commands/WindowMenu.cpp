@@ -2,12 +2,12 @@
 
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
-#include "app/WindowList.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/HelpModuleState.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWindowArranger.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/OVFileUser.h"

@@ -1,9 +1,9 @@
 #include "layoutmode/views/GuideViewManager.h"
 
-#include "app/WindowList.h"
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/auxviews/CVContentView.h"
 #include "docwindow/auxviews/NDSDocumentView.h"
 #include "docwindow/controllers/DocViewController.h"

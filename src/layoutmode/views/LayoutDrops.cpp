@@ -4,11 +4,11 @@
 // object). Each drop that makes something is one undo step.
 #include "layoutmode/views/ProLayoutViewController.h"
 
-#include "app/WindowList.h"
 #include "basekit/QuadChar.h"
 #include "basekit/unistring.h"
 #include "docwindow/LayoutRulerMarks.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LayoutCommands.h"
