@@ -2,10 +2,10 @@
 // command controller through these handlers.
 #include "app/COVProApp.h"
 #include "app/CloseAndQuit.h"
-#include "app/WindowList.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "docwindow/WindowList.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"

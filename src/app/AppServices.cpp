@@ -7,12 +7,13 @@
 #include "app/OVAppSession.h"
 #include "app/OpenBatch.h"
 #include "app/Preferences.h"
-#include "app/WindowList.h"
 #include "basekit/UniversalPath.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/MenuBar.h"
+#include "commands/WindowCommandsHost.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "entry/EntryServices.h"
 #include "files/SaveCopy.h"
 #include "files/remote/RemoteHosts.h"
@@ -22,6 +23,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "scripting/MailSend.h"
 #include "scripting/ShellRequests.h"
+#include "scripting/WindowScriptingHost.h"
 #include "ui/dialogs/DialogHost.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -88,6 +90,8 @@ void InstallAppServices() {
     InstallLowerLayerServices();
     SetTextDraggingSource(&IsTextDraggingOn);
     SetMenusInForce(&menusInForce);
+    InstallWindowScripting();
+    InstallWindowCommands();
     // The Open Remote dialog's workers list hosts through the program's session.
     SetRemoteSessionSource([]() -> Quarn::DBSession* {
         COVProApp* app = COVProApp::GetApp();

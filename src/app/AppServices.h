@@ -3,8 +3,10 @@
 /// Installs the program's answers to what the subsystems below it ask through their
 /// own interfaces: the dialogs' host (ui/dialogs/DialogHost.h: the front window from
 /// the window list, drops through the open batch, errors through the session, the
-/// front window's pop-up and selection) and the finds menu's access to the menus
-/// (find/FindsMenuAccess.h). The application object does it when it is made; a test that
+/// front window's pop-up and selection), the finds menu's access to the menus
+/// (find/FindsMenuAccess.h), and the scripting, menu sets and status areas the
+/// document window asks for (docwindow/WindowScripting.h, WindowMenuSets.h,
+/// WindowStatus.h). The application object does it when it is made; a test that
 /// plays those subsystems over the program without one does it itself. Installing
 /// again changes nothing.
 void InstallAppServices();

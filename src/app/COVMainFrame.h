@@ -2,6 +2,7 @@
 
 #include "app/COVMDIClientWnd.h"
 #include "basekit/unistring.h"
+#include "docwindow/MainFrameState.h"
 #include "win/AfxStatusBar.h"
 #include "win/AfxWin.h"
 #include "xtp/XTPFrameWnd.h"
@@ -37,13 +38,10 @@ bool IsSessionLocked();
 /// Back to a connected, unlocked session, as at start-up.
 void ResetSessionState();
 
-/// Where a user move or resize of the main frame stands.
-enum class SizeMoveState : int { kIdle = 0, kMoving = 1, kDocumentResized = 2 };
-
 /// The program's single top-level window: an MDI frame whose client holds the
 /// document windows. It gets the main timer, the system's messages and the close
 /// of the program.
-class COVMainFrame : public CXTPMDIFrameWnd {
+class COVMainFrame : public CXTPMDIFrameWnd, public MainFrameState {
 public:
     COVMainFrame() = default;
 
@@ -55,17 +53,14 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     const RECT& GetLastNormalRect() const { return mLastNormalRect; }
-    /// A document frame resized during the user's move or resize of the frame
-    /// marks it, so that the front window's trigger runs when the move ends.
-    SizeMoveState GetSizeMoveState() const { return mSizeMoveState; }
-    void SetSizeMoveState(SizeMoveState state) { mSizeMoveState = state; }
-    /// A document frame to be activated before any other; none once it is gone.
-    HWND GetPendingActivationWindow() const;
+    SizeMoveState GetSizeMoveState() const override { return mSizeMoveState; }
+    void SetSizeMoveState(SizeMoveState state) override { mSizeMoveState = state; }
+    HWND GetPendingActivationWindow() const override;
     void SetPendingActivationWindow(HWND frame) { mPendingActivation = frame; }
     /// The document window that last gave up its activation to another; none
     /// once that window is gone.
     Quarn::OVWindowModel* GetLastActiveDocWindow() const;
-    void SetLastActiveDocWindow(HWND frame) { mLastActiveDocWindow = frame; }
+    void SetLastActiveDocWindow(HWND frame) override { mLastActiveDocWindow = frame; }
 
     int OnCreate(LPCREATESTRUCTW createStruct);
     void OnTimer(UINT_PTR id);

@@ -4,6 +4,7 @@
 #include "basekit/Thread.h"
 #include "basekit/UniversalPath.h"
 #include "bridgekit/CAppServices.h"
+#include "docwindow/WindowApplication.h"
 #include "find/FindsMenuCache.h"
 #include "layoutmode/commands/FormatPainter.h"
 #include "platkit/XApp.h"
@@ -42,7 +43,7 @@ struct OpenBatchStacks;
 
 /// The one application object of the process: start-up, the main loop's
 /// overrides, the command entry and shut-down.
-class COVProApp : public XApp {
+class COVProApp : public XApp, public WindowApplication {
 public:
     /// The framework's application identifier, also the main window class and the
     /// first part of the single-instance mutex name.
@@ -65,7 +66,7 @@ public:
     virtual bool StoreHandedOverCommandLine(const Quarn::unistring& commandLine);
     BOOL MinimumSystemEnvironment() override;
     virtual OVAppSession* GetSession() { return mSession.get(); }
-    FindsMenuCache& GetFindsMenuCache() { return mFindsMenuCache; }
+    FindsMenuCache& GetFindsMenuCache() override { return mFindsMenuCache; }
     FindReplaceSettings& GetFindReplaceSettings() { return mFindReplaceSettings; }
     /// The program lets no database be made (new, or recovered into a new file).
     bool GetNoNewDatabases() const { return mNoNewDatabases; }
@@ -92,7 +93,7 @@ public:
 
     /// Whether the cursor may follow the mouse now: no script runs, the
     /// cursor-update flag is set and context help is off.
-    bool IsCursorUpdateAllowed() const;
+    bool IsCursorUpdateAllowed() const override;
     /// The cursor-update flag; cleared while kiosk mode is entered or left.
     void SetCursorUpdateFlag(bool on) { mCursorUpdate = on; }
     bool IsCursorUpdateFlagSet() const { return mCursorUpdate; }
@@ -109,7 +110,7 @@ public:
     OpenBatchStacks& GetOpenBatches() { return *mOpenBatches; }
 
     // The command entry: every program command reaches the command controller here.
-    BOOL OnAppCommand(UINT id);
+    BOOL OnAppCommand(UINT id) override;
     void OnIndexedCommand(UINT id);
     void OnUpdateAppCommand(CCmdUI* commandUI);
     BOOL OnMDIWindowListCommand(UINT id);
@@ -119,7 +120,7 @@ public:
     /// modeless dialog is up; a custom menu set's Close runs in place of the
     /// close. With Alt held every window of every file closes. False when the
     /// window stayed.
-    bool RequestCloseWindow(XMLWindow* window);
+    bool RequestCloseWindow(XMLWindow* window) override;
     /// CloseFrontWindows' flags: the front platform window is a dialog-like
     /// window that closes itself; every document window closes.
     static constexpr uint32_t kCloseFrontPlatformWindow = 1;
@@ -129,6 +130,13 @@ public:
     void CloseFrontWindows(uint32_t flags);
     /// Closes one window: a document window through the session. False when it stayed.
     bool CloseWindow(XMLWindow* window);
+
+    // What the document windows ask of the application (docwindow/WindowApplication.h).
+    uint32_t RegisterAutomationDocument(Quarn::OVWindowModel& window) override;
+    void RemoveAutomationDocument(uint32_t number) override;
+    void ArmFormatPainter(OVDocWindow& window, bool sticky, bool pickUp) override;
+    void DisarmFormatPainter() override;
+    bool IsKioskModeActive() const override;
 
     DECLARE_MESSAGE_MAP()
 

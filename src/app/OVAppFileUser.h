@@ -110,9 +110,6 @@ public:
     const ScriptsMenu& GetScriptsMenu(bool shortcutsWanted, bool withFixedItems);
     bool HasScriptsMenu() const { return mScriptsMenu != nullptr; }
 
-    /// The layouts' command block (from kFirstLayoutCommand): 0x86FF stands
-    /// for the last layout.
-    static constexpr uint32_t kLastLayoutCommand = 0x86FF;
     /// Appends the file's layouts to the menu in the layouts menu's order:
     /// folders as submenus, a layout named "-" as a separator, each entry
     /// using up one number of the block. Listing stops at the 255th entry, so
@@ -153,7 +150,7 @@ public:
     /// No script of a file is ever being edited, and no editor has to be asked
     /// before a file closes.
     bool EditingScripts() const { return false; }
-    Quarn::DBError PrepareToClose(bool prepareOnly);
+    Quarn::DBError PrepareToClose(bool prepareOnly) override;
     /// Redraws the file's windows: what they show changed under them (another
     /// client of a hosted file committed).
     void InvalidateWindows();

@@ -4,6 +4,7 @@
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBLockMgr.h"
@@ -11,6 +12,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSession.h"
 #include "dbcore/KTHost.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/KTKeyConstants.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVCustomMenu.h"
 #include "ovengine/OVFileUser.h"

@@ -5,6 +5,7 @@
 #include "commands/WindowMenu.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"

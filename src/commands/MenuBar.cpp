@@ -12,6 +12,7 @@
 #include "commands/TextFormatCommands.h"
 #include "commands/WindowMenu.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "platkit/XMenu.h"
 #include "ui/dialogs/AppUIState.h"

@@ -4,6 +4,7 @@
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "dbcore/DBResource.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVCustomMenu.h"
 #include "platkit/XMenu.h"
 

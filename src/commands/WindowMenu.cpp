@@ -8,6 +8,7 @@
 #include "commands/HelpModuleState.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWindowArranger.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/OVFileUser.h"

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class PageFormat;
+class XMenu;
+
 /// The shared client tier's file user, over the engine's: the program's per-file
 /// object derives from it.
 class DSFileUser : public Quarn::OVFileUser {
@@ -40,4 +43,12 @@ public:
     /// such object.
     Quarn::DBError QueryLayoutObjectAttribute(const Quarn::unistring& objectName, int32_t kind, uint64_t recordId,
                                               int32_t repetition, Quarn::DBData& value) override;
+
+    // What the document window asks of the program's file, which stands above it.
+    /// The file's page setup, read from the file on first use.
+    virtual PageFormat& GetPageFormat() = 0;
+    /// Gets the file ready for its last window to close; the error when it may not.
+    virtual Quarn::DBError PrepareToClose(bool prepareOnly) = 0;
+    /// Appends the file's layouts to the layouts menu.
+    virtual void BuildLayoutsMenu(XMenu& menu) = 0;
 };

@@ -1,10 +1,11 @@
 #include "docwindow/DSScriptRuntimeBase.h"
 
 #include "dbcore/DBData.h"
-#include "layout/window/DSDocWindow.h"
 #include "docwindow/ScriptObjectSteps.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/ScriptStep.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/Animation.h"
 
 #include <cmath>
@@ -70,4 +71,8 @@ Quarn::DBError DSScriptRuntimeBase::ApplyScrollWindowStep(Quarn::OVWindowModel* 
         document->ScrollWindow(request);
     }
     return {};
+}
+
+DSScriptRuntimeBase* GetWindowScriptRuntime() {
+    return dynamic_cast<DSScriptRuntimeBase*>(GetRunningScriptRuntime());
 }

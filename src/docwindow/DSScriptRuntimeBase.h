@@ -52,3 +52,8 @@ private:
     bool mFreezeForced{false};
     bool mRunLoopSuspended{false};
 };
+
+/// The session's script runtime, as the document window and its views see it:
+/// the one installed as the running script (ui/dialogs/RunningScript.h); none
+/// while no runtime is installed.
+DSScriptRuntimeBase* GetWindowScriptRuntime();

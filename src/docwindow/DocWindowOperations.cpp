@@ -1,16 +1,16 @@
 #include "docwindow/DocWindowOperations.h"
 
-#include "app/COVProApp.h"
-#include "find/FindsMenuCache.h"
-#include "app/WindowList.h"
-#include "commands/CustomMenuManager.h"
-#include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowApplication.h"
+#include "docwindow/WindowList.h"
+#include "docwindow/WindowMenuSets.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
+#include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/OVScript.h"
 #include "platkit/XKeyDown.h"
@@ -18,7 +18,6 @@
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
 #include "layout/window/DSDocPreviewController.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/ScrollView.h"
@@ -116,7 +115,7 @@ bool DocWindowOperations::GetScriptStepBoolData(const Quarn::ScriptStep&, const 
 }
 
 void DocWindowOperations::RefreshStatusModel() const {
-    if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->RefreshAll();
+    if (WindowStatus* status = mWindow->GetWindowStatus()) status->RefreshAll();
 }
 
 void DocWindowOperations::SetStatusChoice(int32_t value) {
@@ -197,7 +196,7 @@ float DocWindowOperations::NextZoomOut() const {
 
 void DocWindowOperations::ZoomIn() {
     if (mWindow->GetScaleFactor() >= kMaxScaledZoom || IsZoomLocked()) return;
-    if (CustomMenuManager::Instance().ExecuteOverride(mWindow, kZoomInCommand)) return;
+    if (GetWindowMenuSets().ExecuteOverride(mWindow, kZoomInCommand)) return;
     SetZoom(NextZoomIn());
 }
 
@@ -205,18 +204,18 @@ void DocWindowOperations::ZoomOut() {
     // Not stopped at 400 percent as zooming in is: out of the largest zoom is
     // the way back.
     if (mWindow->GetZoomState().zoom <= kZoomSteps[0] || IsZoomLocked()) return;
-    if (CustomMenuManager::Instance().ExecuteOverride(mWindow, kZoomOutCommand)) return;
+    if (GetWindowMenuSets().ExecuteOverride(mWindow, kZoomOutCommand)) return;
     SetZoom(NextZoomOut());
 }
 
 bool DocWindowOperations::HandleZoomCommand(uint32_t command) {
-    if (CustomMenuManager::Instance().ExecuteOverride(mWindow, command) || IsZoomLocked()) return true;
+    if (GetWindowMenuSets().ExecuteOverride(mWindow, command) || IsZoomLocked()) return true;
     SetZoom(command == kZoomInCommand ? NextZoomIn() : command == kZoomOutCommand ? NextZoomOut() : 1.0f);
     return false;
 }
 
 void DocWindowOperations::CancelPausedScript() {
-    ScriptRuntime* runtime = GetScriptRuntime();
+    DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (!runtime || !runtime->IsPaused() || !runtime->AllowAbort()) return;
     const Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
     if (!paused || &paused->GetFileUser() != &mWindow->GetFileUser()) return;
@@ -249,7 +248,7 @@ void DocWindowOperations::SetZoom(float factor) {
         active && active->IsActive()) {
         const Quarn::DBError error = active->Exit(true);
         if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
-            if (ScriptRuntime* runtime = GetScriptRuntime())
+            if (DSScriptRuntimeBase* runtime = GetWindowScriptRuntime())
                 runtime->CaptureTriggerAction(std::make_unique<ScaleToTrigger>(factor), false);
             return;
         }
@@ -441,7 +440,7 @@ bool DocWindowOperations::HandleKey(const ViewEvent& event) {
 namespace {
 
 // A script paused in another file's window goes on from there, not from here.
-Quarn::DBError ResumePausedScript(ScriptRuntime& runtime, const Quarn::OVFileUser& file) {
+Quarn::DBError ResumePausedScript(DSScriptRuntimeBase& runtime, const Quarn::OVFileUser& file) {
     const Quarn::ScriptStackElement* frame = runtime.GetCurrentStackFrame();
     if (!frame || frame->fileUser != &file) return Quarn::DBError(kNotAvailableError);
     const Quarn::DBError error = runtime.ResumeScript();
@@ -452,7 +451,7 @@ Quarn::DBError ResumePausedScript(ScriptRuntime& runtime, const Quarn::OVFileUse
 } // namespace
 
 Quarn::DBError DocWindowOperations::DocWindowContinue(bool constrain, bool extend) {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     const bool paused = runtime && runtime->IsTrulyPaused();
     Quarn::DBError error;
     if (!paused && mWindow->GetUserMode() != DataEntryView::kFindMode) {
@@ -465,7 +464,7 @@ Quarn::DBError DocWindowOperations::DocWindowContinue(bool constrain, bool exten
         // In find mode the requests are performed; the window has answered a
         // failed find already.
         if (paused) {
-            error = ResumePausedScript(*GetScriptRuntime(), mWindow->GetFileUser());
+            error = ResumePausedScript(*GetWindowScriptRuntime(), mWindow->GetFileUser());
         } else if (mWindow->GetUserMode() != DataEntryView::kFindMode) {
             error = Quarn::DBError(kNotAvailableError);
         } else {
@@ -474,7 +473,8 @@ Quarn::DBError DocWindowOperations::DocWindowContinue(bool constrain, bool exten
             // found nothing or the user cancelled its alert.
             const int32_t code = error.GetError();
             if (code == 0 || code == Quarn::DBError::kNoRecordsMatch || code == Quarn::DBError::kUserCancel) {
-                if (COVProApp* app = COVProApp::GetApp()) app->GetFindsMenuCache().AddRecentFind(mWindow);
+                if (WindowApplication* app = GetWindowApplication())
+                    app->GetFindsMenuCache().AddRecentFind(mWindow);
             }
         }
     }
@@ -525,10 +525,12 @@ Quarn::DBError DocWindowOperations::DocWindowGotoRecordOrPage(int64_t target, bo
         else if (preview)
             (void)mWindow->GotoPreviewPage(target); // the last-page marker stops at the last page
     }
-    if (DocWindowStatusController* status = mWindow->GetStatusController()) status->InvalidateAllCommands();
-    if (DocWindowStatusModel* model = mWindow->GetStatusModel()) model->NotifyRecordChanged();
+    if (WindowStatus* status = mWindow->GetWindowStatus()) {
+        status->InvalidateAllCommands();
+        status->NotifyRecordChanged();
+    }
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
-        if (ScriptRuntime* runtime = GetScriptRuntime())
+        if (DSScriptRuntimeBase* runtime = GetWindowScriptRuntime())
             runtime->CaptureTriggerAction(std::make_unique<NavigateTrigger>(mode, target), false);
     }
     ReportError(error);
@@ -557,13 +559,12 @@ void DocWindowOperations::SetCurrentTool(int32_t tool, bool sticky) {
     mToolSticky =
         sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
     // The format painter is one tool of the application's, held by one window at a time.
-    if (COVProApp* app = COVProApp::GetApp()) {
-        if (tool == OVDocWindow::kFormatPainterTool) {
-            app->GetFormatPainter().Arm(mWindow, mToolSticky);
-            // The painter picks up what is selected as it is taken.
-            if (mTool != OVDocWindow::kFormatPainterTool) app->GetFormatPainter().CopyFromSelection(*mWindow);
-        } else
-            app->GetFormatPainter().Disarm();
+    if (WindowApplication* app = GetWindowApplication()) {
+        // The painter picks up what is selected as it is taken.
+        if (tool == OVDocWindow::kFormatPainterTool)
+            app->ArmFormatPainter(*mWindow, mToolSticky, mTool != OVDocWindow::kFormatPainterTool);
+        else
+            app->DisarmFormatPainter();
     }
     mTool = tool;
     if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) front->UpdateCursor();

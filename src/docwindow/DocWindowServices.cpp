@@ -1,13 +1,13 @@
 #include "docwindow/DocWindowServices.h"
 
-#include "app/WindowList.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
-#include "scripting/ScriptRuntime.h"
 
 namespace {
 bool sWindowMenuExtraItemAdded = false;
@@ -41,7 +41,7 @@ Quarn::OVFileUser* FileUserFromXMLWindow(XMLWindow* window) {
 
 bool SelectWindowUnlessScriptBusy(XMLWindow* window) {
     if (!window) return false;
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
     if (scriptBusy && window->GetWindowKind() == XMLWindow::kDocumentKind &&
         WindowModelFromXMLWindow(window, true) != GetFrontWindowModel()) {

@@ -1,41 +1,37 @@
 #include "docwindow/OVDocFrameWnd.h"
 
-#include "app/COVMainFrame.h"
-#include "app/COVProApp.h"
-#include "app/KioskMode.h"
-#include "app/WindowList.h"
 #include "basekit/Directory.h"
 #include "basekit/ResourceModule.h"
-#include "commands/CustomMenuManager.h"
-#include "commands/status/NavigationBars.h"
-#include "commands/status/QuickFindBar.h"
-#include "commands/status/StatusToolbars.h"
-#include "layout/window/DSActiveObjectBase.h"
 #include "docwindow/CardWindowCloseButtonView.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/FadeAnimationWnd.h"
+#include "docwindow/MainFrameState.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowApplication.h"
+#include "docwindow/WindowList.h"
+#include "docwindow/WindowMenuSets.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
-#include "entry/EntryServices.h"
 #include "entry/ContextMenuHooks.h"
+#include "entry/EntryServices.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "ovengine/OVWindowModel.h"
-#include "platkit/XMLWindow.h"
 #include "platkit/XEvt.h"
-#include "platkit/XSound.h"
+#include "platkit/XMLWindow.h"
 #include "platkit/XResource.h"
-#include "scripting/ScriptRuntime.h"
-#include "viewkit/RasterGraphics.h"
-#include "viewkit/Viewkit.h"
+#include "platkit/XSound.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/Viewkit.h"
 #include "win/WinInputMethod.h"
-#include "win/WinUserExtras.h"
 #include "win/WinMenu.h"
+#include "win/WinUserExtras.h"
 #include "xtp/XTPCommandBars.h"
 #include "xtp/XTPCustomizeSheet.h"
 
@@ -54,8 +50,6 @@ constexpr int kFadeWindowId = 0xFFFF;
 constexpr int kButtonFaceColour = 15;
 // Command-bar options of the document frames (the kit's meaning).
 constexpr LONG kBarIconSize = 32;
-// The kit's flag on the saved-finds control of the find navigation bar.
-constexpr uint32_t kSavedFindsControlFlags = 1;
 // Indexed commands share the prompt of their block.
 constexpr UINT kFirstIndexedCommand = 0x8000;
 constexpr UINT kLastIndexedCommand = 0xBFFF;
@@ -99,17 +93,17 @@ bool HasWaitingClickFor(HWND frame) {
 }
 
 bool IsScriptRunning() {
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     return runtime && runtime->IsRunning();
 }
 
 bool IsScriptPaused() {
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     return runtime && runtime->IsPaused();
 }
 
-COVMainFrame* MainFrame() {
-    return dynamic_cast<COVMainFrame*>(AfxGetMainWnd());
+MainFrameState* MainFrame() {
+    return dynamic_cast<MainFrameState*>(AfxGetMainWnd());
 }
 
 bool IsLeftButtonDown() {
@@ -129,10 +123,6 @@ struct CustomControl {
 constexpr CustomControl kCustomControls[] = {
     {1115, [] { return static_cast<CXTPControl*>(new CXTPControlPopup(1115, {}, 155)); }},
     {1116, [] { return static_cast<CXTPControl*>(new CXTPControlPopup(1116, {}, 157)); }},
-    {CControlPopupSavedFinds::kControlId,
-     [] { return static_cast<CXTPControl*>(new CControlPopupSavedFinds); }},
-    {CControlPopupFind::kControlId, [] { return static_cast<CXTPControl*>(new CControlPopupFind); }},
-    {CControlPopupCloud::kControlId, [] { return static_cast<CXTPControl*>(new CControlPopupCloud); }},
 };
 
 int Width(const RECT& r) {
@@ -232,10 +222,7 @@ ON_UPDATE_COMMAND_UI_RANGE(kFirstStatusCommand, kLastStatusCommand, OnUpdateStat
 END_MESSAGE_MAP()
 
 OVDocFrameWnd::OVDocFrameWnd()
-    : mBrowseNavDialog(std::make_unique<CBrowseNavDialog>()),
-      mBrowseQuickFindDialog(std::make_unique<CBrowseQuickFindDialog>()),
-      mFindNavDialog(std::make_unique<CFindNavDialog>()),
-      mPreviewNavDialog(std::make_unique<CPreviewNavDialog>()), mHostView(std::make_unique<CTopLevelView>()),
+    : mStatusBars(MakeFrameStatusBars()), mHostView(std::make_unique<CTopLevelView>()),
       mAccelerators(XAccelTable::Load(kFrameAcceleratorTable)) {
     if (!sFirstFrameMade) {
         sFirstFrameMade = true;
@@ -325,7 +312,7 @@ LRESULT OVDocFrameWnd::OnCreateMessage(WPARAM, LPARAM) {
         SetTimer(kShowCardTimer, kCardTimerInterval);
         // The script that opened the card waits until the card has begun to
         // show: its next steps act on what the user then sees.
-        if (ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsScriptRunning()) {
+        if (DSScriptRuntimeBase* runtime = GetWindowScriptRuntime(); runtime && runtime->IsScriptRunning()) {
             runtime->SuspendRunLoop();
             runtime->SuspendScript();
             mHoldsScript = true;
@@ -337,7 +324,7 @@ LRESULT OVDocFrameWnd::OnCreateMessage(WPARAM, LPARAM) {
 void OVDocFrameWnd::CreateSizeBox(const RECT& client) {
     const Quarn::OVWindowModel* model = GetWindowModel();
     const uint32_t styles = model ? model->GetWindowStyles() : GetCreationRecord().styles;
-    const bool kiosk = IsKioskModeOn();
+    const bool kiosk = IsAppInKioskMode();
     // A scroll bar is as thick as its arrow is long: one metric serves both sides.
     const int side = kiosk ? 0 : ::GetSystemMetrics(SM_CXHSCROLL);
     const RECT box{client.right - side, client.bottom - side, client.right, client.bottom};
@@ -354,28 +341,17 @@ void OVDocFrameWnd::CreateSizeBox(const RECT& client) {
 // The command bars
 
 int OVDocFrameWnd::BuildCommandBars() {
-    if (!mCommandBars) return -1;
+    if (!mCommandBars || !mStatusBars) return -1;
     CXTPCommandBars& bars = *mCommandBars;
-    bars.SetToolBarClass(RUNTIME_CLASS(CStatusToolBar));
+    mStatusBars->SetToolBarClass(bars);
     bars.SetTheme(kOffice2007Theme);
-    OVDocWindow* window = GetDocWindow();
-
-    mBrowseStatusBar = CreateStatusToolBar(bars, kBrowseStatusBar, nullptr, 0, nullptr, 0, window, true);
-    mFindStatusBar = CreateStatusToolBar(bars, kFindStatusBar, nullptr, 0, nullptr, 0, window, true);
-    mPreviewStatusBar = CreateStatusToolBar(bars, kPreviewStatusBar, nullptr, 0, nullptr, 0, window, false);
-    mBrowseNavigationBar =
-        CreateStatusToolBar(bars, kBrowseNavigationBar, mBrowseNavDialog.get(), CBrowseNavDialog::kTemplate,
-                            mBrowseQuickFindDialog.get(), CBrowseQuickFindDialog::kTemplate, window, true);
-    mFindNavigationBar = CreateStatusToolBar(bars, kFindNavigationBar, mFindNavDialog.get(),
-                                             CFindNavDialog::kTemplate, nullptr, 0, window, true);
-    if (mFindNavigationBar) {
-        if (CXTPControl* savedFinds =
-                mFindNavigationBar->GetControls()->FindControl(CControlPopupSavedFinds::kControlId))
-            savedFinds->SetFlags(kSavedFindsControlFlags);
-        mFindNavigationBar->GetControls()->CreateOriginalControls();
-    }
-    mPreviewNavigationBar = CreateStatusToolBar(bars, kPreviewNavigationBar, mPreviewNavDialog.get(),
-                                                CPreviewNavDialog::kTemplate, nullptr, 0, window, false);
+    const FrameStatusBars::Toolbars made = mStatusBars->CreateToolbars(bars, GetDocWindow());
+    mBrowseStatusBar = made.browseStatus;
+    mFindStatusBar = made.findStatus;
+    mPreviewStatusBar = made.previewStatus;
+    mBrowseNavigationBar = made.browseNavigation;
+    mFindNavigationBar = made.findNavigation;
+    mPreviewNavigationBar = made.previewNavigation;
     if (!mBrowseNavigationBar || !mFindNavigationBar || !mPreviewNavigationBar) return -1;
 
     const bool cloud = false; // the engine's cloud interface is not shown here
@@ -402,29 +378,22 @@ int OVDocFrameWnd::BuildCommandBars() {
     return 0;
 }
 
-CXTPToolBar* OVDocFrameWnd::PrepareNavigationBar(CXTPToolBar* bar, CStatusNavDialog* first,
-                                                 CStatusNavDialog* second, bool rebuild) {
-    if (!bar) return nullptr;
-    const bool haveWindows = first->HasWindow() && (!second || second->HasWindow());
-    if (haveWindows && !rebuild) return bar;
-    AttachToolbarCustomControls(*bar, first, first->GetTemplateId(), second,
-                                second ? second->GetTemplateId() : 0, GetDocWindow());
-    bar->DelayLayout();
-    bar->OnRecalcLayout();
+CXTPToolBar* OVDocFrameWnd::PrepareNavigationBar(CXTPToolBar* bar, int32_t mode, bool rebuild) {
+    if (!bar || !mStatusBars) return nullptr;
+    mStatusBars->PrepareNavigationBar(*bar, mode, GetDocWindow(), rebuild);
     return bar;
 }
 
 CXTPToolBar* OVDocFrameWnd::GetBrowseNavigationBar(bool rebuild) {
-    return PrepareNavigationBar(mBrowseNavigationBar, mBrowseNavDialog.get(), mBrowseQuickFindDialog.get(),
-                                rebuild);
+    return PrepareNavigationBar(mBrowseNavigationBar, Quarn::DataEntryView::kBrowseMode, rebuild);
 }
 
 CXTPToolBar* OVDocFrameWnd::GetFindNavigationBar(bool rebuild) {
-    return PrepareNavigationBar(mFindNavigationBar, mFindNavDialog.get(), nullptr, rebuild);
+    return PrepareNavigationBar(mFindNavigationBar, Quarn::DataEntryView::kFindMode, rebuild);
 }
 
 CXTPToolBar* OVDocFrameWnd::GetPreviewNavigationBar(bool rebuild) {
-    return PrepareNavigationBar(mPreviewNavigationBar, mPreviewNavDialog.get(), nullptr, rebuild);
+    return PrepareNavigationBar(mPreviewNavigationBar, Quarn::DataEntryView::kPreviewMode, rebuild);
 }
 
 void OVDocFrameWnd::LoadCommandBarState(const char16_t* key, bool silent) {
@@ -449,11 +418,14 @@ LRESULT OVDocFrameWnd::OnCreateControl(WPARAM, LPARAM lParam) {
         request->pControl = custom.make();
         return TRUE;
     }
-    return FALSE;
+    CXTPControl* own = mStatusBars ? mStatusBars->MakeCustomControl(request->nID) : nullptr;
+    if (!own) return FALSE;
+    request->pControl = own;
+    return TRUE;
 }
 
 LRESULT OVDocFrameWnd::OnCustomizationEnd(WPARAM, LPARAM) {
-    if (mCommandBars) EndStatusToolbarCustomization(*mCommandBars);
+    if (mCommandBars && mStatusBars) mStatusBars->EndCustomization(*mCommandBars);
     SaveCommandBarState(sCommandBarStateKey);
     return 0;
 }
@@ -461,7 +433,7 @@ LRESULT OVDocFrameWnd::OnCustomizationEnd(WPARAM, LPARAM) {
 // Customize Toolbars
 
 void OVDocFrameWnd::OnUpdateCustomizeToolbars(CCmdUI* commandUI) {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
     const Quarn::OVWindowModel* model = GetWindowModel();
     commandUI->Enable(!scriptBusy && model && model->IsValidActiveDocWindow());
@@ -470,7 +442,7 @@ void OVDocFrameWnd::OnUpdateCustomizeToolbars(CCmdUI* commandUI) {
 void OVDocFrameWnd::OnCustomizeToolbars() {
     OVDocWindow* window = GetDocWindow();
     if (!mCommandBars || !window) return;
-    BeginStatusToolbarCustomization(*mCommandBars);
+    if (mStatusBars) mStatusBars->BeginCustomization(*mCommandBars);
 
     CXTPCustomizeSheet sheet(mCommandBars.get(), AfxGetMainWnd());
     std::vector<UINT>& contextMenu = sheet.GetContextMenu();
@@ -511,7 +483,7 @@ void OVDocFrameWnd::OnCustomizeToolbars() {
     EnterClassicModal();
     sheet.DoModal();
     LeaveClassicModal();
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (!runtime || !runtime->IsPaused())
         for (HWND other : disabled)
             ::EnableWindow(other, TRUE);
@@ -521,12 +493,12 @@ void OVDocFrameWnd::OnCustomizeToolbars() {
 
 BOOL OVDocFrameWnd::OnStatusCommand(UINT id) {
     OVDocWindow* window = GetDocWindow();
-    return window && RunStatusCommand(*window, id);
+    return window && mStatusBars && mStatusBars->RunCommand(*window, id);
 }
 
 void OVDocFrameWnd::OnUpdateStatusCommand(CCmdUI* commandUI) {
-    if (OVDocWindow* window = GetDocWindow())
-        UpdateStatusCommand(*window, commandUI);
+    if (OVDocWindow* window = GetDocWindow(); window && mStatusBars)
+        mStatusBars->UpdateCommand(*window, commandUI);
     else
         commandUI->Enable(FALSE);
 }
@@ -545,7 +517,7 @@ void OVDocFrameWnd::RequestClose() {
 }
 
 void OVDocFrameWnd::CloseThroughApplication() {
-    COVProApp* app = COVProApp::GetApp();
+    WindowApplication* app = GetWindowApplication();
     if (!GetWindowModel() || !app) {
         // A frame without its window has nothing to ask: it just goes.
         DestroyWindow();
@@ -634,7 +606,7 @@ void OVDocFrameWnd::CreateCardCloseButton() {
 
 void OVDocFrameWnd::ReleaseHeldScript() {
     if (!std::exchange(mHoldsScript, false)) return;
-    if (ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsRunLoopSuspended())
+    if (DSScriptRuntimeBase* runtime = GetWindowScriptRuntime(); runtime && runtime->IsRunLoopSuspended())
         runtime->ResumeRunLoop();
 }
 
@@ -654,7 +626,7 @@ void OVDocFrameWnd::OnDestroy() {
 LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM type, LPARAM lParam) {
     // Resized while the user moves or sizes the main frame: the end of that
     // move runs the front window's trigger.
-    if (COVMainFrame* main = MainFrame(); main && main->GetSizeMoveState() == SizeMoveState::kMoving)
+    if (MainFrameState* main = MainFrame(); main && main->GetSizeMoveState() == SizeMoveState::kMoving)
         main->SetSizeMoveState(SizeMoveState::kDocumentResized);
     OVDocWindow* window = GetDocWindow();
     if (window) window->IndicateNotIdle();
@@ -670,7 +642,7 @@ LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM type, LPARAM lParam) {
         ::MoveWindow(mSizeBox->GetSafeHwnd(), client.right - side, client.bottom - side, side, side, TRUE);
         const Quarn::OVWindowModel* model = GetWindowModel();
         ::EnableWindow(mSizeBox->GetSafeHwnd(), type == SIZE_RESTORED && model &&
-                                                   model->HasStyle(kResizableStyle) && !IsKioskModeOn());
+                                                    model->HasStyle(kResizableStyle) && !IsAppInKioskMode());
     }
     const LRESULT result = Default();
     // The host fills the client area until the bars above it take their share.
@@ -803,7 +775,7 @@ UINT OVDocFrameWnd::GetLastSysCommand() {
 }
 
 bool OVDocFrameWnd::IsScriptPausedElsewhere() const {
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (!runtime || !runtime->IsPaused()) return false;
     const Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
     const Quarn::OVWindowModel* model = GetWindowModel();
@@ -811,7 +783,7 @@ bool OVDocFrameWnd::IsScriptPausedElsewhere() const {
 }
 
 HWND OVDocFrameWnd::PendingActivationWindow() const {
-    const COVMainFrame* main = MainFrame();
+    const MainFrameState* main = MainFrame();
     const HWND pending = main ? main->GetPendingActivationWindow() : nullptr;
     return pending != GetSafeHwnd() ? pending : nullptr;
 }
@@ -875,7 +847,7 @@ LRESULT OVDocFrameWnd::OnMDIActivate(WPARAM wParam, LPARAM lParam) {
     const HWND deactivated = reinterpret_cast<HWND>(wParam);
     const HWND activated = reinterpret_cast<HWND>(lParam);
     const HWND self = GetSafeHwnd();
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (runtime && runtime->IsTrulyPaused()) {
         Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
         if ((deactivated && WindowModelFromHWND(deactivated) == paused) ||
@@ -899,7 +871,7 @@ LRESULT OVDocFrameWnd::OnMDIActivate(WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (deactivated && WindowModelFromHWND(deactivated))
-        if (COVMainFrame* main = MainFrame()) main->SetLastActiveDocWindow(deactivated);
+        if (MainFrameState* main = MainFrame()) main->SetLastActiveDocWindow(deactivated);
     if (window && !window->HasStyle(kClosableStyle))
         ::EnableMenuItem(::GetSystemMenu(self, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     if (window && deactivating) {
@@ -979,7 +951,7 @@ LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
     const Quarn::OVWindowModel* modal = GetDocumentModalWindow();
     const bool mayTakeInput = (!modal || modal == model) && model && !IsCoveredByChildCard();
     if (IsScriptRunning() || IsScriptPaused() || !mayTakeInput) {
-        const ScriptRuntime* runtime = ::GetScriptRuntime();
+        const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
         const bool scriptWindow = runtime && model && (runtime->GetPausedWindow() == model || front == model);
         if (::IsWindowVisible(GetSafeHwnd()) && mayTakeInput && (modal == model || scriptWindow)) {
             const LRESULT hit = Default();
@@ -1011,7 +983,7 @@ LRESULT OVDocFrameWnd::OnWindowPosChanging(WPARAM, LPARAM lParam) {
     }
     // A click on this window while a script runs in another must not bring it
     // forward; its activation that follows is swallowed.
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     const Quarn::OVWindowModel* model = GetWindowModel();
     if (runtime && runtime->IsRunning() && model && GetFrontWindowModel() != model &&
         HasWaitingClickFor(GetSafeHwnd())) {
@@ -1113,7 +1085,7 @@ LRESULT OVDocFrameWnd::OnWindowPosChanged(WPARAM, LPARAM lParam) {
     if (position->cx == mLastFrameWidth && position->cy == mLastFrameHeight) return result;
     if (::IsIconic(GetSafeHwnd()) || keepsSize) return result;
     // A drag of the border runs the trigger once, when the drag ends.
-    COVMainFrame* main = MainFrame();
+    MainFrameState* main = MainFrame();
     if (main && main->GetSizeMoveState() != SizeMoveState::kIdle)
         main->SetSizeMoveState(SizeMoveState::kDocumentResized);
     else
@@ -1132,13 +1104,13 @@ LRESULT OVDocFrameWnd::OnMoveMessage(WPARAM, LPARAM) {
 
 LRESULT OVDocFrameWnd::OnEnterSizeMove(WPARAM, LPARAM) {
     const LRESULT result = Default();
-    if (COVMainFrame* main = MainFrame()) main->SetSizeMoveState(SizeMoveState::kMoving);
+    if (MainFrameState* main = MainFrame()) main->SetSizeMoveState(SizeMoveState::kMoving);
     return result;
 }
 
 LRESULT OVDocFrameWnd::OnExitSizeMove(WPARAM, LPARAM) {
     const LRESULT result = Default();
-    COVMainFrame* main = MainFrame();
+    MainFrameState* main = MainFrame();
     if (!main) return result;
     const bool resized = main->GetSizeMoveState() == SizeMoveState::kDocumentResized;
     main->SetSizeMoveState(SizeMoveState::kIdle);
@@ -1184,16 +1156,16 @@ LRESULT OVDocFrameWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
         if (HasModelessDialog() || scriptBusy) return refuse();
         break;
     case SC_CLOSE: {
-        const ScriptRuntime* runtime = ::GetScriptRuntime();
+        const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
         if ((runtime && runtime->IsTriggerAutoPaused()) || !has(kClosableStyle)) return refuse();
-        if (CustomMenuManager::Instance().ExecuteOverride(GetWindowModel(), kCloseCommand)) return 0;
+        if (GetWindowMenuSets().ExecuteOverride(GetWindowModel(), kCloseCommand)) return 0;
         break;
     }
     default:
         break;
     }
     const HWND self = GetSafeHwnd();
-    const bool kiosk = IsKioskModeOn();
+    const bool kiosk = IsAppInKioskMode();
     if (command == SC_RESTORE) {
         if (XMLWindow* record = GetXMLWindow()) record->ShowWindow();
         if (kiosk) ShowWindow(SW_SHOW);
@@ -1335,7 +1307,7 @@ LRESULT OVDocFrameWnd::OnKeyDownMessage(WPARAM key, LPARAM lParam) {
 }
 
 LRESULT OVDocFrameWnd::OnKeyUpMessage(WPARAM key, LPARAM lParam) {
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (runtime && runtime->IsRunning()) {
         if (key == VK_ESCAPE && runtime->AllowAbort())
             if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), kAbortScriptMessage, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "docwindow/StatusBars.h"
 #include "platkit/XDialog.h"
 #include "platkit/XMDIWindow.h"
 #include "viewkit/IImage.h"
@@ -17,7 +18,6 @@ class CCmdUI;
 class CFadeAnimationWnd;
 class CFindNavDialog;
 class CPreviewNavDialog;
-class CStatusNavDialog;
 class CTopLevelView;
 class CXTPCommandBars;
 class CXTPToolBar;
@@ -91,10 +91,18 @@ public:
     CXTPToolBar* GetPreviewNavigationBar(bool rebuild);
     /// The bars planted in the navigation toolbars; their windows come with
     /// the toolbar's Get…NavigationBar.
-    CBrowseNavDialog* GetBrowseNavDialog() const { return mBrowseNavDialog.get(); }
-    CBrowseQuickFindDialog* GetBrowseQuickFindDialog() const { return mBrowseQuickFindDialog.get(); }
-    CFindNavDialog* GetFindNavDialog() const { return mFindNavDialog.get(); }
-    CPreviewNavDialog* GetPreviewNavDialog() const { return mPreviewNavDialog.get(); }
+    CBrowseNavDialog* GetBrowseNavDialog() const {
+        return mStatusBars ? mStatusBars->GetBrowseNavDialog() : nullptr;
+    }
+    CBrowseQuickFindDialog* GetBrowseQuickFindDialog() const {
+        return mStatusBars ? mStatusBars->GetBrowseQuickFindDialog() : nullptr;
+    }
+    CFindNavDialog* GetFindNavDialog() const {
+        return mStatusBars ? mStatusBars->GetFindNavDialog() : nullptr;
+    }
+    CPreviewNavDialog* GetPreviewNavDialog() const {
+        return mStatusBars ? mStatusBars->GetPreviewNavDialog() : nullptr;
+    }
     CXTPToolBar* GetBrowseStatusBar() const { return mBrowseStatusBar; }
     CXTPToolBar* GetFindStatusBar() const { return mFindStatusBar; }
     CXTPToolBar* GetPreviewStatusBar() const { return mPreviewStatusBar; }
@@ -236,8 +244,7 @@ private:
     void FireSizeTrigger();
     void KeepBelowFloatingWindows();
     void KeepCardStacking();
-    CXTPToolBar* PrepareNavigationBar(CXTPToolBar* bar, CStatusNavDialog* first, CStatusNavDialog* second,
-                                      bool rebuild);
+    CXTPToolBar* PrepareNavigationBar(CXTPToolBar* bar, int32_t mode, bool rebuild);
     void CloseThroughApplication();
 
     std::unique_ptr<CXTPCommandBars> mCommandBars;
@@ -246,14 +253,12 @@ private:
     bool mCustomizing{false};
     CXTPToolBar* mBrowseNavigationBar{nullptr};
     CXTPToolBar* mBrowseStatusBar{nullptr};
-    std::unique_ptr<CBrowseNavDialog> mBrowseNavDialog;
-    std::unique_ptr<CBrowseQuickFindDialog> mBrowseQuickFindDialog;
     CXTPToolBar* mFindNavigationBar{nullptr};
     CXTPToolBar* mFindStatusBar{nullptr};
-    std::unique_ptr<CFindNavDialog> mFindNavDialog;
     CXTPToolBar* mPreviewNavigationBar{nullptr};
     CXTPToolBar* mPreviewStatusBar{nullptr};
-    std::unique_ptr<CPreviewNavDialog> mPreviewNavDialog;
+    // The dialogs planted in the navigation toolbars and the bars' commands.
+    std::unique_ptr<FrameStatusBars> mStatusBars;
     int32_t mMouseTracking{0};
     Quarn::CoordRect mRect;
     std::unique_ptr<CTopLevelView> mHostView;

@@ -1,14 +1,17 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "app/Automation.h"
-#include "app/KioskMode.h"
-#include "app/OVAppFileUser.h"
-#include "app/WindowList.h"
-#include "commands/CustomMenuManager.h"
-#include "commands/status/DocWindowStatus.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/CSpecifyRecordNumberDlog.h"
+#include "docwindow/DSFileUser.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/UseSystemFormatsDialog.h"
+#include "docwindow/WindowApplication.h"
+#include "docwindow/WindowList.h"
+#include "docwindow/WindowMenuSets.h"
+#include "docwindow/WindowScripting.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -18,20 +21,21 @@
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/ReplaceFieldDialog.h"
-#include "entry/SpellTyping.h"
 #include "entry/SortDialog.h"
-#include "dbcore/DBRowSet.h"
+#include "entry/SpellTyping.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
-#include "layout/render/ObjectTextStyle.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/FieldBitmapCache.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/ObjectTextStyle.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
 #include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"
-#include "ovengine/FieldDrawing.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/FileFormats.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -40,29 +44,22 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "layout/window/DSDocPreviewController.h"
-#include "dbcore/DBFieldCatalog.h"
-#include "print/ProDocPreviewController.h"
 #include "print/PageFormat.h"
+#include "print/ProDocPreviewController.h"
 #include "print/ProDocPrintJob.h"
-#include "scripting/CSpecifyRecordNumberDlog.h"
-#include "scripting/ScriptRuntime.h"
-#include "scripting/ScriptingManager.h"
-#include "layout/render/WindowRefreshCoordinator.h"
-#include "layout/render/FieldBitmapCache.h"
-#include "dbcore/DBRowSet.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
-#include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
-#include "viewkit/IView.h"
+#include "ui/dialogs/PictureBitmap.h"
+#include "ui/dialogs/QuestionAlerts.h"
 #include "viewkit/CVScrollableContent.h"
+#include "viewkit/IView.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 #include "web/ELOManager.h"
-#include "ui/dialogs/PictureBitmap.h"
 
 #include <cmath>
 #include <algorithm>
@@ -103,8 +100,7 @@ OVDocWindow::OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& 
 }
 
 void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* rect) {
-    mStatusModel = std::make_unique<DocWindowStatusModel>(*this);
-    mStatusController = std::make_unique<DocWindowStatusController>(*this, *mStatusModel);
+    mStatus = MakeWindowStatus(*this);
     mSelectionPropMgr = std::make_unique<SelectionPropMgr>(*this);
     mDocWindowPropMgr = std::make_unique<DocWindowPropMgr>(*this);
     mSerialNumber = ++sLastSerialNumber;
@@ -119,7 +115,7 @@ void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* r
             mOtherZoom = mOperations->GetZoom();
     }
 
-    const bool kiosk = IsKioskModeOn();
+    const bool kiosk = IsAppInKioskMode();
     const bool noKiosk = HasFlag(kNoKioskFlag);
     if (rect) {
         CreatePlatformWindow(*rect, *rect, false, source ? kiosk && !noKiosk : kiosk);
@@ -139,11 +135,11 @@ void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* r
         CreatePlatformWindow(frame, restored, true, kiosk);
     }
 
-    if (HasStyle(kScriptedInterfaceStyle)) ScriptRuntime::FullUIUpdate();
+    if (HasStyle(kScriptedInterfaceStyle)) GetWindowScripting().FullUIUpdate();
 }
 
 OVDocWindow::~OVDocWindow() {
-    CustomMenuManager::Instance().OnWindowClosed(*this);
+    GetWindowMenuSets().OnWindowClosed(*this);
     if (Quarn::OVWindowModel* parent = GetCardWindowParent(); parent && parent->GetChildCardWindow() == this)
         SetCardWindowParent(nullptr);
     // The host's root view is gone with the platform window; its id keys the
@@ -157,7 +153,7 @@ OVDocWindow::~OVDocWindow() {
     UpdateSolutionMenus(true);
     if (mAutomationCookie != 0) {
         // By its own number: two windows of one file have the same name.
-        if (AutomationDocuments* documents = GetAutomationDocuments()) documents->Remove(mAutomationCookie);
+        if (WindowApplication* app = GetWindowApplication()) app->RemoveAutomationDocument(mAutomationCookie);
         mAutomationCookie = 0;
     }
     // The proxies must not follow props that are about to go.
@@ -167,8 +163,7 @@ OVDocWindow::~OVDocWindow() {
     // The controller's pages live in the file's temporary store until reset.
     if (mPreviewController) mPreviewController->Reset(true);
     mPreviewController.reset();
-    mStatusController.reset();
-    mStatusModel.reset();
+    mStatus.reset();
     SetPendingWork(kPendingWindowMenuUpdate);
     if (!card) PopCursor();
 
@@ -178,7 +173,7 @@ OVDocWindow::~OVDocWindow() {
     else
         SetCursorKind(kArrowCursor);
     if (HasStyle(kScriptedInterfaceStyle) && !GetSession().GetLastModalDocWnd())
-        ScriptRuntime::FullUIUpdate();
+        GetWindowScripting().FullUIUpdate();
 
     Viewkit::ForceFlushAutoReleasedViews();
     TextViewWindowDestroyed(contentViewID);
@@ -324,18 +319,18 @@ Quarn::DBError OVDocWindow::Init() {
     mLayoutEditValueB = 0;
     LoadDefaultObjectAttrs();
     mOperations->UpdateScreenScale();
-    mStatusModel->RefreshAll();
+    mStatus->RefreshAll();
     RefreshWindowLayout();
     mPendingUpdates |= kPendingFullStatusRefresh;
     if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
     RefreshWindowLayout();
     ClearUpdateSuspension();
     UpdateSolutionMenus(false);
-    ScriptingManager::Instance().AddFile(GetFileUser());
+    GetWindowScripting().OpenFileScripts(GetFileUser());
     PopCursor();
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
-    if (AutomationDocuments* documents = GetAutomationDocuments())
-        mAutomationCookie = documents->Register(*this);
+    if (WindowApplication* app = GetWindowApplication())
+        mAutomationCookie = app->RegisterAutomationDocument(*this);
     if (mKioskFlag == 1 && mController) {
         mController->ActivatePlatformWindow();
         Quarn::CoordRect frame;
@@ -404,11 +399,11 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
     if (error.IsError() || GetFileUser().GetWindowCount() > 1) return error;
     // The file's last window: scripts being edited are saved or dropped while
     // the file can still take them, then the file gets ready to close.
-    error = ScriptingManager::Instance().CloseFileScripts(GetFileUser());
+    error = GetWindowScripting().CloseFileScripts(GetFileUser());
     if (error.IsError()) return error;
-    if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
+    if (auto* file = dynamic_cast<DSFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
     // A file that stays open keeps taking part.
-    if (error.IsError()) ScriptingManager::Instance().AddFile(GetFileUser());
+    if (error.IsError()) GetWindowScripting().OpenFileScripts(GetFileUser());
     return error;
 }
 
@@ -475,7 +470,7 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
             StartPreview();
         else if (oldMode == kPreviewMode)
             EndPreview();
-        ScriptRuntime::RefreshDataViewer(false);
+        GetWindowScripting().RefreshDataViewer();
         PopCursor();
         if (newMode == kLayoutMode) mDocWindowPropMgr->Refresh();
     }
@@ -572,7 +567,7 @@ void OVDocWindow::OnLayoutChange(bool switched) {
         }
     }
     SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
     mPendingUpdates |= kPendingFullStatusRefresh;
     if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
     mTableViewBackgroundColor = Quarn::OVStyle::kNoColor;
@@ -605,11 +600,11 @@ void OVDocWindow::SetCurrentToolState(int32_t tool, bool sticky) {
 }
 
 bool OVDocWindow::GetStatusModelState() const {
-    return mStatusModel && mStatusModel->GetState();
+    return mStatus && mStatus->GetState();
 }
 
 void OVDocWindow::NotifyStatusArea(int32_t value) {
-    if (mStatusModel) mStatusModel->NotifyValue(value);
+    if (mStatus) mStatus->NotifyValue(value);
 }
 
 LayoutObjectRenderProxyManager* OVDocWindow::GetRenderProxyManager() const {
@@ -819,7 +814,7 @@ void OVDocWindow::UpdateSolutionMenus(bool) {
 
 void OVDocWindow::BuildPreviewViews(IView& layoutView) {
     Quarn::CoordRect paper;
-    if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser()))
+    if (auto* file = dynamic_cast<DSFileUser*>(&GetFileUser()))
         paper = file->GetPageFormat().GetAdjustedPaperRect();
     Quarn::CoordRect extent{Quarn::Coord(0), Quarn::Coord(0), paper.width, paper.height};
     auto* view = dynamic_cast<LayoutView*>(&layoutView);
@@ -943,7 +938,7 @@ void OVDocWindow::CheckForeignFormats() {
     }
     if (!file->HasDocumentPref(kAskFormatsPreference) || !HasFlag(kAskFormatsFlag)) return;
     SetFlag(kAskFormatsFlag, false);
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if ((runtime && (runtime->IsRunning() || runtime->IsQueued())) || !mController || !mController->IsPlatformWindowVisible() || sAlertModalCount > 0)
         return;
     CUseSystemFormatsDlog question(*this);

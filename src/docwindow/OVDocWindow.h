@@ -1,7 +1,8 @@
 #pragma once
 
-#include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "docwindow/WindowStatus.h"
+#include "layout/window/DSDocWindow.h"
 #include "win/WinGdi.h"
 #include "win/WinUser.h"
 
@@ -13,8 +14,6 @@ class DocViewController;
 class DocWinControllerWin32;
 class DocWindowOperations;
 class DocWindowPropMgr;
-class DocWindowStatusController;
-class DocWindowStatusModel;
 class LMU_CommandFactory;
 class LayoutObjectView;
 class OVContentViewController;
@@ -255,8 +254,12 @@ public:
     bool IsViewUpdateSuspended() const override;
     void ForceViewUpdate(bool rebuild, bool refreshObjects) override;
     void IndicateNotIdle() override;
-    DocWindowStatusModel* GetStatusModel() const override { return mStatusModel.get(); }
-    DocWindowStatusController* GetStatusController() const override { return mStatusController.get(); }
+    DocWindowStatusModel* GetStatusModel() const override { return mStatus ? mStatus->GetModel() : nullptr; }
+    DocWindowStatusController* GetStatusController() const override {
+        return mStatus ? mStatus->GetController() : nullptr;
+    }
+    /// The status area the window drives; none while the window is made or goes.
+    WindowStatus* GetWindowStatus() const { return mStatus.get(); }
     void PerformCommand(uint32_t command) override;
     int32_t GetUserMode() const override { return DSDocWindow::GetUserMode(); }
     int32_t GetCoreUserMode() const override;
@@ -641,8 +644,7 @@ private:
     Quarn::KTSerialKey<9> mTrackedObjectKey;
     Quarn::CoordRect mTrackedObjectRect;
     std::unique_ptr<DocWindowOperations> mOperations;
-    std::unique_ptr<DocWindowStatusModel> mStatusModel;
-    std::unique_ptr<DocWindowStatusController> mStatusController;
+    std::unique_ptr<WindowStatus> mStatus;
     std::unique_ptr<SelectionPropMgr> mSelectionPropMgr;
     std::unique_ptr<DocWindowPropMgr> mDocWindowPropMgr;
     float mPreviewZoom{1.0f};

@@ -1,22 +1,21 @@
 // The document window's own commands, the go-to dialog and the layouts menu.
 #include "docwindow/OVDocWindow.h"
 
-#include "app/KioskMode.h"
-#include "app/OVAppFileUser.h"
-#include "commands/DocWindowCommands.h"
-#include "commands/status/DocWindowStatus.h"
-#include "docwindow/controllers/DocWinControllerWin32.h"
-#include "layout/window/DSActiveObjectBase.h"
+#include "docwindow/CSpecifyRecordNumberDlog.h"
+#include "docwindow/DSFileUser.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/WindowApplication.h"
+#include "docwindow/WindowScripting.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "layoutmode/views/SelectionViewManager.h"
-#include "viewkit/UIAutomation.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "layout/window/DSDocPreviewController.h"
-#include "scripting/CSpecifyRecordNumberDlog.h"
+#include "viewkit/UIAutomation.h"
 
 namespace {
 
@@ -99,12 +98,13 @@ void OVDocWindow::ExecuteWindowCommand(uint32_t command) {
         return ToggleFormattingBar(true);
     case kFocusNumberCommand:
         // The field being edited is left first; a trigger that takes over runs the command later.
-        if (mController && ExitActiveObjectForCommand(*this, command)) mController->FocusNavigationNumber();
+        if (mController && GetWindowScripting().ExitActiveObjectForCommand(*this, command))
+            mController->FocusNavigationNumber();
         return;
     case kFocusQuickFindCommand:
     case kFocusQuickFindAgainCommand:
-        if (mController && mStatusModel && mStatusModel->IsQuickFindAvailable() &&
-            ExitActiveObjectForCommand(*this, command))
+        if (mController && mStatus && mStatus->IsQuickFindAvailable() &&
+            GetWindowScripting().ExitActiveObjectForCommand(*this, command))
             mController->FocusQuickFind();
         return;
     default:
@@ -142,18 +142,18 @@ void OVDocWindow::GoToRecordWithDialog() {
 }
 
 void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
-    if (IsKioskModeOn() && !(window && window->IsDialogWindow())) return;
+    if (IsAppInKioskMode() && !(window && window->IsDialogWindow())) return;
     XMenuBar* bar = CWinGetMainMenuBar(false);
-    XMenu* menu = bar ? bar->FindMenu(OVAppFileUser::kLayoutsMenuId) : nullptr;
+    XMenu* menu = bar ? bar->FindMenu(AppFile::kLayoutsMenuId) : nullptr;
     if (!menu) return;
     menu->DeleteAll();
-    auto* file = window ? dynamic_cast<OVAppFileUser*>(&window->GetFileUser()) : nullptr;
+    auto* file = window ? dynamic_cast<DSFileUser*>(&window->GetFileUser()) : nullptr;
     if (!file) return;
     const bool lockedAndHidden = window->HasFlag(kStatusLockedFlag) && !window->HasFlag(kStatusAreaFlag);
     if (lockedAndHidden && !window->IsCardWindow()) {
         // The layouts are locked away from the user: one greyed item says so.
-        menu->AppendItem(OVAppFileUser::kFirstLayoutCommand, XGetResString(329, kLockedLayoutsText));
-        menu->EnableCommand(OVAppFileUser::kFirstLayoutCommand, false);
+        menu->AppendItem(AppFile::kFirstLayoutCommand, XGetResString(329, kLockedLayoutsText));
+        menu->EnableCommand(AppFile::kFirstLayoutCommand, false);
         return;
     }
     if (window->GetUserMode() == kLayoutMode) {
@@ -171,7 +171,7 @@ void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
     for (size_t i = 0; i < layouts.size(); ++i) {
         if (!(layouts[i] == window->GetLayoutKey())) continue;
         const uint32_t command =
-            i < 256 ? OVAppFileUser::kFirstLayoutCommand + uint32_t(i) : OVAppFileUser::kLastLayoutCommand;
+            i < 256 ? AppFile::kFirstLayoutCommand + uint32_t(i) : AppFile::kLastLayoutCommand;
         menu->CheckCommand(command, true);
         return;
     }

@@ -2,7 +2,6 @@
 // its platform window anew for kiosk mode, and placing card windows over it.
 #include "docwindow/OVDocWindow.h"
 
-#include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -242,7 +241,7 @@ void OVDocWindow::FinishPlatformWindowRecreate(bool wasMaximized) {
     mPendingUpdates |= kPendingFullStatusRefresh;
     RefreshWindowLayout();
     UpdateSolutionMenus(false);
-    mStatusModel->RefreshAll();
+    mStatus->RefreshAll();
     PopCursor();
 }
 

@@ -1,7 +1,7 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "app/WindowList.h"
 #include "docwindow/DocWindowServices.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"

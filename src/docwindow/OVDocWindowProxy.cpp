@@ -1,29 +1,29 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "app/COVProApp.h"
-#include "app/OVAppFileUser.h"
-#include "app/OVAppSession.h"
-#include "app/WindowList.h"
-#include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFontManager.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/DSFileUser.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/WindowApplication.h"
+#include "docwindow/WindowList.h"
+#include "docwindow/WindowScripting.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/ContextMenuHooks.h"
 #include "entry/EntryServices.h"
 #include "layout/objects/ActiveTextView.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
-#include "layout/objects/LayoutObjectView.h"
-#include "layout/render/LayoutView.h"
-#include "layout/objects/PopoverLayoutObjectView.h"
-#include "layout/render/LayoutViewController.h"
-#include "entry/ContextMenuHooks.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/PartManager.h"
@@ -32,14 +32,12 @@
 #include "ovengine/ExternalLayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "print/PageFormat.h"
 #include "platkit/XFontMetric.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
+#include "print/PageFormat.h"
 #include "print/PreviewContextMenu.h"
-#include "scripting/ScriptRuntime.h"
-#include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
@@ -120,12 +118,12 @@ constexpr KeyScroll kKeyScrolls[] = {
 // The keys the window-operations object takes after the window's own handling.
 constexpr int32_t kOperationsKeyNumbers[] = {15, 16, 21};
 
-ScriptRuntime* Runtime() {
-    return GetScriptRuntime();
+DSScriptRuntimeBase* Runtime() {
+    return GetWindowScriptRuntime();
 }
 
 bool ScriptRunningOrQueued() {
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     return runtime && (runtime->IsRunning() || runtime->IsQueued());
 }
 
@@ -194,7 +192,7 @@ void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool
         return;
     }
     case kPreviewMode: {
-        auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser());
+        auto* file = dynamic_cast<DSFileUser*>(&GetFileUser());
         if (!file) return;
         const PageFormat& page = file->GetPageFormat();
         width = page.GetPaperWidth() * scale;
@@ -226,7 +224,7 @@ void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool
 }
 
 bool OVDocWindow::BeginUserAction() {
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     if (runtime && runtime->IsRunning() && runtime->GetStepID() != kUserActionStep) return false;
     if (runtime && runtime->IsPaused()) return false;
     if (HasModelessDialog()) return false;
@@ -255,11 +253,11 @@ void OVDocWindow::OnActivate(bool active) {
         GetSession().OnWindowListChange();
         // The shared format-painting tool of layout mode is the window's tool 11.
         if (GetCurrentTool() == kFormatPainterTool && GetUserMode() != kLayoutMode) SetCurrentTool(0, false);
-        const ScriptRuntime* runtime = Runtime();
-        if (runtime && runtime->IsTrulyPaused()) mStatusModel->NotifyScriptStateChanged();
+        const DSScriptRuntimeBase* runtime = Runtime();
+        if (runtime && runtime->IsTrulyPaused()) mStatus->NotifyScriptStateChanged();
     }
     if (GetClassicModalDepth() == 0 && activeObject && (active || !mKeepsFocus)) activeObject->SetFocused(active);
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
     SetFullStatusRefresh();
     if (active) SetPendingWork(kPendingMenuBarRefresh | kPendingKioskCheck);
     if (active) CheckForeignFormats();
@@ -276,14 +274,14 @@ bool OVDocWindow::IsViewUpdateSuspended() const {
     const int dialogsUp = sDialogModalCount + sSheetModalCount + sAlertModalCount;
     if (GetUpdateSuspendCount() > 0 || GetClassicModalDepth() > dialogsUp) return true;
     if (GetProxyStateFlag() || HasRedrawFlag()) return false;
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     if (!runtime || !runtime->IsRunning() || runtime->IsWindowFrozen()) return false;
     if (CWnd* main = AfxGetMainWnd(); main && !IsWindowEnabled(main->GetSafeHwnd())) return false;
     return true;
 }
 
 bool OVDocWindow::GeneralKeyDispatch(const ViewEvent& event) {
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     if (ScriptRunningOrQueued() || (runtime && runtime->IsTriggerAutoPaused())) {
         XSound::SysBeep(1);
         return true;
@@ -326,8 +324,9 @@ constexpr int32_t kLayoutKeystrokeTrigger = 106;
 } // namespace
 
 OVDocWindow::KeystrokeOutcome OVDocWindow::RunKeystrokeTrigger(const ViewEvent& event, const TextInput* input) {
-    if (!AreKeystrokeTriggersEnabled() || GetUserMode() == kLayoutMode) return KeystrokeOutcome::kGoesOn;
-    ScriptRuntime* runtime = Runtime();
+    if (!GetWindowScripting().AreKeystrokeTriggersEnabled() || GetUserMode() == kLayoutMode)
+        return KeystrokeOutcome::kGoesOn;
+    DSScriptRuntimeBase* runtime = Runtime();
     const DSActiveObjectBase* active = GetActiveObject();
     if (!runtime || (active && active->IsColumnHeader())) return KeystrokeOutcome::kGoesOn;
     const Quarn::LayoutObject* object = active && active->IsActive() ? active->GetLayoutObj() : nullptr;
@@ -341,12 +340,11 @@ OVDocWindow::KeystrokeOutcome OVDocWindow::RunKeystrokeTrigger(const ViewEvent& 
     const Quarn::OVLayout* layout = GetLayout();
     if (!object && !(layout && layout->GetScriptTrigger(kLayoutKeystrokeTrigger))) return KeystrokeOutcome::kGoesOn;
     Quarn::unistring keystroke;
-    if (!input && !KeyDownEventToTriggerText(event, keystroke)) return KeystrokeOutcome::kGoesOn;
+    if (!input && !GetWindowScripting().GetKeystrokeText(event, keystroke)) return KeystrokeOutcome::kGoesOn;
     // The script reads the keystroke from the action held while it runs; the
     // runtime gives the key back through it once the script lets it pass.
-    auto held = input ? std::make_unique<KeystrokeTrigger>(event, input->text, input->fromComposition)
-                      : std::make_unique<KeystrokeTrigger>(event);
-    const KeystrokeTrigger* action = held.get();
+    std::unique_ptr<Quarn::TriggerAction> held = GetWindowScripting().MakeKeystrokeAction(event, input);
+    const Quarn::TriggerAction* action = held.get();
     runtime->CaptureTriggerAction(std::move(held), false);
     const Quarn::DBError result = object ? CallScriptTrigger(kObjectKeystrokeTrigger, 0, object)
                                          : CallScriptTrigger(kLayoutKeystrokeTrigger, 0);
@@ -453,7 +451,7 @@ void OVDocWindow::IndicateNotIdle() {
 }
 
 void OVDocWindow::PerformCommand(uint32_t command) {
-    if (COVProApp* app = COVProApp::GetApp()) app->OnAppCommand(command);
+    if (WindowApplication* app = GetWindowApplication()) app->OnAppCommand(command);
 }
 
 int32_t OVDocWindow::GetCoreUserMode() const {
@@ -514,7 +512,7 @@ bool OVDocWindow::IsStatusAreaVisible() const {
 }
 
 bool OVDocWindow::IsTriggerAutoPaused() const {
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     return runtime && runtime->IsTriggerAutoPaused();
 }
 
@@ -583,7 +581,7 @@ void OVDocWindow::ShowContextMenuAt(Quarn::CoordPoint point, int32_t partIndex) 
 void OVDocWindow::OnRightMouseRequest(const ViewEvent&, int32_t, bool consumed) {
     CloseFrontWindowPopup(0);
     if (consumed) return;
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
     if (!IsFrontWindow() && (scriptBusy || HasModelessDialog())) return;
     if (!IsValidActiveDocWindow()) XSound::SysBeep(1);
@@ -591,7 +589,7 @@ void OVDocWindow::OnRightMouseRequest(const ViewEvent&, int32_t, bool consumed) 
 }
 
 void OVDocWindow::UpdateCursor() {
-    const COVProApp* app = COVProApp::GetApp();
+    const WindowApplication* app = GetWindowApplication();
     if (app && !app->IsCursorUpdateAllowed()) return;
     // The views under the mouse set the cursor through the event system's
     // bounds tracking, which comes with the view host's input; until a view
@@ -634,13 +632,13 @@ void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double dx, double dy, int32_t
         return;
     }
     if (dy != 0) {
-        const ScriptRuntime* runtime = Runtime();
+        const DSScriptRuntimeBase* runtime = Runtime();
         if (!(runtime && runtime->IsWindowFrozen()) && active && active->ScrollSelf(amount)) return;
         if (GetUserMode() == kBrowseMode && GetViewStyle() == kFormView) {
             if (!IsStatusAreaVisible() && IsStatusLocked()) return;
             if (active && active->GetKind() != 0) return;
             const uint32_t command = dy > 0 ? kPreviousRecordCommand : kNextRecordCommand;
-            if (mStatusController->IsCommandAvailable(command) && !HasActivePopover())
+            if (mStatus->IsCommandAvailable(command) && !HasActivePopover())
                 for (int32_t i = 0; i < notches; ++i)
                     GoToAdjacentRecord(dy < 0);
             return;
@@ -670,14 +668,14 @@ void OVDocWindow::CompleteInputComposition() {
         return;
     // The committed text is the composition the user already saw: keystroke
     // triggers do not see it again.
-    ScriptRuntime* runtime = Runtime();
-    const bool keystrokes = runtime && runtime->AreKeystrokeTriggersEnabled();
-    if (runtime) runtime->SetKeystrokeTriggersEnabled(false);
+    WindowScripting& scripting = GetWindowScripting();
+    const bool keystrokes = scripting.AreKeystrokeTriggersEnabled();
+    scripting.SetKeystrokeTriggersEnabled(false);
     // Text committed before it, still waiting for its keystroke trigger's
     // script, goes in first: it was typed first, and the field is about to be left.
-    (void)ReplayCompositionKeystroke(*this);
+    (void)scripting.ReplayCompositionKeystroke(*this);
     ForceCompleteIMEComposition();
-    if (runtime) runtime->SetKeystrokeTriggersEnabled(keystrokes);
+    scripting.SetKeystrokeTriggersEnabled(keystrokes);
 }
 
 namespace {
@@ -716,7 +714,7 @@ IView* OVDocWindow::GetLayoutTextParagraphsView() const {
 }
 
 bool OVDocWindow::HandleTextInputKey(const ViewEvent& key) {
-    const ScriptRuntime* runtime = Runtime();
+    const DSScriptRuntimeBase* runtime = Runtime();
     if (runtime && runtime->IsRunning()) {
         if (!runtime->AllowAbort()) return false;
         if (key.character == 27) {

@@ -2,17 +2,17 @@
 // its page, mode and account: print margins and external objects.
 #include "docwindow/OVDocWindow.h"
 
-#include "app/OVAppFileUser.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "docwindow/DSFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "print/ProDocPreviewController.h"
 #include "print/PageFormat.h"
+#include "print/ProDocPreviewController.h"
 
 #include <utility>
 
 void OVDocWindow::GetPageMargins(Quarn::CoordRect& margins) const {
     margins = {};
-    auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser());
+    auto* file = dynamic_cast<DSFileUser*>(&GetFileUser());
     if (!file) return;
     const PageFormat::Margins& page = file->GetPageFormat().GetMargins();
     margins = {page.left, page.top, page.right, page.bottom};
@@ -32,7 +32,7 @@ void OVDocWindow::GetPrintMargins(Quarn::CoordRect& margins) const {
 
 void OVDocWindow::GetPrintableArea(Quarn::CoordRect& area) const {
     area = {};
-    auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser());
+    auto* file = dynamic_cast<DSFileUser*>(&GetFileUser());
     if (!file) return;
     const PageFormat& format = file->GetPageFormat();
     Quarn::CoordRect page;

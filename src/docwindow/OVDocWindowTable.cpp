@@ -1,13 +1,13 @@
 #include "docwindow/OVDocWindow.h"
 
-#include "commands/CustomMenuManager.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/WindowMenuSets.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/ClickRouting.h"
 #include "entry/DocWindowKeys.h"
 #include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/ViewTargetDescriptor.h"
-#include "scripting/ScriptRuntime.h"
 
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/ColumnHeaderViews.h"
@@ -135,7 +135,8 @@ namespace {
 constexpr uint32_t kNewRecordCommand = 50157;
 
 void CaptureTrigger(std::unique_ptr<Quarn::TriggerAction> action) {
-    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->CaptureTriggerAction(std::move(action), false);
+    if (DSScriptRuntimeBase* runtime = GetWindowScriptRuntime())
+        runtime->CaptureTriggerAction(std::move(action), false);
 }
 
 } // namespace
@@ -152,10 +153,10 @@ void OVDocWindow::ClickEmptyTableRow(OVDocWindow& window, const Quarn::DBFieldSp
         return;
     }
     if (!error.IsError()) {
-        const uint32_t command = CustomMenuManager::Instance().MapToBaseCommand(&window, kNewRecordCommand);
+        const uint32_t command = GetWindowMenuSets().MapToBaseCommand(&window, kNewRecordCommand);
         if (!window.IsCommandEnabled(command, false)) return;
         // A custom menu set that puts its own item in place of New Record runs that item instead.
-        if (CustomMenuManager::Instance().ExecuteOverride(&window, command)) return;
+        if (GetWindowMenuSets().ExecuteOverride(&window, command)) return;
         error = window.CreateRow(false, false, false, true);
         if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
             // The trigger's script decides about the record; the click's field is entered after it.
@@ -194,7 +195,7 @@ void TableViewEmptyRowClickTrigger::PerformAction(Quarn::OVWindowModel& window) 
 namespace {
 
 bool ScriptHoldsInput() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     return runtime && (runtime->IsRunning() || runtime->IsPaused());
 }
 

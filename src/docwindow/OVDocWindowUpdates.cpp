@@ -1,12 +1,13 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/TextRulerState.h"
 
-#include "app/WindowList.h"
-#include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/DocWindowServices.h"
+#include "docwindow/WindowList.h"
+#include "docwindow/WindowScripting.h"
 #include "docwindow/auxviews/GutterViewController.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/auxviews/RulerViewController.h"
@@ -25,7 +26,6 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMLWindow.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/IView.h"
@@ -67,12 +67,12 @@ void RedisplayPortalEntries(OVDocWindow& window) {
 }
 
 bool ScriptRunning() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     return runtime && runtime->IsRunning();
 }
 
 bool ScriptRunningOrPaused() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     return runtime && (runtime->IsRunning() || runtime->IsPaused());
 }
 
@@ -216,26 +216,26 @@ void OVDocWindow::FlushPendingUpdates() {
         mPendingUpdates &= ~kPendingDeferredStatusRefresh;
     }
     if ((mPendingUpdates & kPendingFullStatusRefresh) != 0) {
-        mStatusController->InvalidateAllCommands();
-        mStatusModel->RefreshAll();
+        mStatus->InvalidateAllCommands();
+        mStatus->RefreshAll();
         mPendingUpdates &= ~(kPendingFullStatusRefresh | kPendingRecordStateRefresh);
     } else if ((mPendingUpdates & kPendingRecordStateRefresh) != 0) {
-        mStatusModel->NotifyTogglesChanged();
+        mStatus->NotifyTogglesChanged();
         mPendingUpdates &= ~kPendingRecordStateRefresh;
     } else if ((mPendingUpdates & kPendingPartialStatusRefresh) != 0) {
-        mStatusModel->NotifyRecordChanged();
+        mStatus->NotifyRecordChanged();
         mPendingUpdates &= ~kPendingPartialStatusRefresh;
     }
     if ((mPendingUpdates & kPendingFormattingBar) != 0) {
-        mStatusModel->NotifyFormattingChanged();
-        mStatusModel->NotifyFormattingChanged2();
+        mStatus->NotifyFormattingChanged();
+        mStatus->NotifyFormattingChanged2();
         mPendingUpdates &= ~kPendingFormattingBar;
     }
 }
 
 void OVDocWindow::RefreshWindow(bool a, bool b, bool c) {
     DSDocWindow::RefreshWindow(a, b, c);
-    if (a || b) ScriptRuntime::RefreshDataViewer(false);
+    if (a || b) GetWindowScripting().RefreshDataViewer();
     InvalidateWindowContent();
     ForceViewUpdate(false, true);
     SetFullStatusRefresh();
@@ -253,8 +253,8 @@ void OVDocWindow::ForceViewUpdate(bool rebuild, bool refreshObjects) {
     DocViewController* controller = GetDocViewController();
     if (rebuild) {
         if (controller) controller->SetNeedsUpdate(1);
-    } else if (ScriptRuntime* runtime = ::GetScriptRuntime()) {
-        runtime->NotifyObservers();
+    } else {
+        GetWindowScripting().NotifyDisplayCaughtUp();
     }
     if (refreshObjects) {
         if (controller) controller->UpdateIfNeeded();
@@ -291,20 +291,20 @@ void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey&
     else
         for (const Quarn::KTSerialKey<9>& record : records)
             NoteDataChange(int32_t(changeFlags), tableKey, record, noField);
-    if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
+    if (IsFrontWindow()) GetWindowScripting().RefreshDataViewer();
 }
 
 void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
                                const Quarn::KTAbstractKey& recordKey) {
     DSDocWindow::OnDataChange(changeFlags, tableKey, recordKey);
     NoteDataChange(int32_t(changeFlags), tableKey, recordKey, Quarn::DBFieldSpec());
-    if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
+    if (IsFrontWindow()) GetWindowScripting().RefreshDataViewer();
 }
 
 void OVDocWindow::OnFieldDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
                                     const Quarn::KTAbstractKey& recordKey, const Quarn::DBFieldSpec& field) {
     NoteDataChange(int32_t(changeFlags), tableKey, recordKey, field);
-    if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
+    if (IsFrontWindow()) GetWindowScripting().RefreshDataViewer();
 }
 
 void OVDocWindow::OnRowCountChange(Quarn::DBRowSet* rowSet) {
@@ -321,7 +321,7 @@ void OVDocWindow::OnRowCountChange(Quarn::DBRowSet* rowSet) {
             if (const Quarn::DBRecordCursor* cursor = GetCursor()) coordinator.NoteCurrentRecordChange(cursor->GetRowKey());
         }
     }
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
 }
 
 void OVDocWindow::OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool reselect) {
@@ -350,7 +350,7 @@ void OVDocWindow::OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool resele
         else
             SetFullStatusRefresh();
     }
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
 }
 
 void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbstractKey& recordKey) {
@@ -359,7 +359,7 @@ void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbst
     coordinator.ResetPortalScrolling(false);
     coordinator.RequestRevealCurrentRow();
     SetFullStatusRefresh();
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
     const bool layoutFlag1 = GetLayout() && GetLayout()->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag);
     const bool noRecord = recordKey.IsEmpty() || Quarn::KTSerialKey<9>(recordKey).GetValue() == 0;
     if (!IsMultiRowView() || (layoutFlag1 && noRecord)) {
@@ -383,7 +383,7 @@ void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbst
 void OVDocWindow::OnRowStateChange() {
     DSDocWindow::OnRowStateChange();
     SetFullStatusRefresh();
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
     if (const Quarn::DBRecordCursor* cursor = GetCursor()) GetRefreshCoordinator().NoteCurrentRecordChange(cursor->GetRowKey());
 }
 
@@ -393,7 +393,7 @@ void OVDocWindow::OnViewChange() {
     RefreshWindowLayout();
     if (DocViewController* controller = GetDocViewController()) controller->SetNeedsUpdate(1);
     SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
-    ScriptRuntime::RefreshDataViewer(false);
+    GetWindowScripting().RefreshDataViewer();
 }
 
 void OVDocWindow::OnLayoutListChange() {

@@ -1,8 +1,8 @@
 #include "entry/EntryServices.h"
 
-#include "app/WindowList.h"
-#include "layout/window/DSActiveObjectBase.h"
+#include "docwindow/WindowList.h"
 #include "entry/SpellOptions.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"

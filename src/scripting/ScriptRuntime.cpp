@@ -11,6 +11,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"

@@ -2,9 +2,9 @@
 
 #include "app/AppURLRequest.h"
 #include "app/OVAppSession.h"
-#include "app/WindowList.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"

@@ -4,11 +4,11 @@
 // calculation editor.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 

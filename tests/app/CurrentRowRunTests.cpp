@@ -5,12 +5,12 @@
 // header follows an edit of the record shown as soon as the field is left.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "viewkit/IImage.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 
 #include "app/OVAppSession.h"
-#include "app/WindowList.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"

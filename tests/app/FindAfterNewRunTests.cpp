@@ -4,11 +4,11 @@
 // stacked as the user moved them: in object order, over the theme's logo.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "viewkit/IImage.h"
 
 #include <filesystem>

@@ -3,11 +3,11 @@
 // in browse mode; a city no contact has keeps the found set and asks.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 
 #include <fstream>
 #include <string>

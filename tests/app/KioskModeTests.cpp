@@ -7,9 +7,9 @@
 
 #include "app/COVMainFrame.h"
 #include "app/KioskMode.h"
-#include "app/WindowList.h"
 #include "commands/MenuBar.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "testing/HostState.h"
 #include "ui/dialogs/AppUIState.h"

@@ -6,11 +6,11 @@
 #include "app/OVAppSession.h"
 #include "app/PlugIns.h"
 #include "app/Preferences.h"
-#include "app/WindowList.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBPlugIn.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 

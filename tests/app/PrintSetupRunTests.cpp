@@ -7,9 +7,9 @@
 #include "print/PrintScheduler.h"
 
 #include "app/OVAppFileUser.h"
-#include "app/WindowList.h"
-#include "ovengine/OVWindowModel.h"
 #include "app/StartupFiles.h"
+#include "docwindow/WindowList.h"
+#include "ovengine/OVWindowModel.h"
 #include "print/PageFormat.h"
 #include "print/PrintSettings.h"
 #include "viewkit/IImage.h"

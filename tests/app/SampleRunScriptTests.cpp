@@ -7,7 +7,6 @@
 #include "basekit/StreamTypes.h"
 
 #include "app/StartupFiles.h"
-#include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBBinaryData.h"
@@ -18,6 +17,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "find/RecentFindsManager.h"
 #include "layout/render/SVGDocumentCache.h"
 #include "ovengine/CommandManager.h"

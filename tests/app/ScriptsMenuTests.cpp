@@ -3,10 +3,10 @@
 #include "AppFixture.h"
 
 #include "app/OVAppFileUser.h"
-#include "app/WindowList.h"
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
 #include "commands/ScriptsMenuCommands.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"

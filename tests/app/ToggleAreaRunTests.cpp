@@ -4,10 +4,10 @@
 // toolbar and put the window in find mode.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
 #include "scripting/ScriptRuntime.h"

@@ -4,7 +4,6 @@
 #include "EntryFixture.h"
 
 #include "app/COVProApp.h"
-#include "app/WindowList.h"
 #include "commands/Accelerators.h"
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
@@ -19,6 +18,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "entry/ActiveObject.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/ActiveObjectBase.h"

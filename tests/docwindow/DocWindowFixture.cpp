@@ -1,11 +1,11 @@
 #include "DocWindowFixture.h"
 
-#include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "win/WinUser.h"
 #include "scripting/ScriptRuntime.h"
+#include "win/WinUser.h"
 
 void DocWindowFixture::SetUp() {
     AppFixture::SetUp();

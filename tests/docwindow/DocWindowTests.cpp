@@ -2,10 +2,10 @@
 
 #include "app/Automation.h"
 #include "app/OVAppSession.h"
-#include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"

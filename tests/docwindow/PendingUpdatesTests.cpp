@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
-#include "ovengine/OVFileUser.h"
-#include "ovengine/OVSession.h"
-#include "ovengine/OVLayout.h"
+#include "docwindow/WindowList.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
 #include "scripting/ScriptRuntime.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // box and the Refresh Object step.
 #include "DocWindowFixture.h"
 
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBTableAliasCatalog.h"

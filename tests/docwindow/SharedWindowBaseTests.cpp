@@ -1,12 +1,12 @@
 #include "DocWindowFixture.h"
 
-#include "app/WindowList.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"

@@ -4,9 +4,9 @@
 #include "ClerkAccount.h"
 #include "DocWindowFixture.h"
 
-#include "app/WindowList.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/ScreenDpiCache.h"

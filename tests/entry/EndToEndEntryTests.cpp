@@ -3,8 +3,8 @@
 // value, also after the program is started again, and the window shows it.
 #include "EntryFixture.h"
 
-#include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"

@@ -3,8 +3,8 @@
 // engine's errors.
 #include "DocWindowFixture.h"
 
-#include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "entry/ActiveObject.h"

@@ -6,9 +6,9 @@
 #include "ClerkAccount.h"
 
 #include "app/OVAppSession.h"
-#include "app/WindowList.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TextView.h"

@@ -4,22 +4,22 @@
 #include "LayoutModeFixture.h"
 
 #include "commands/CommandController.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
-#include "viewkit/ViewEvent.h"
 #include "layoutmode/commands/ClipboardObjects.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XDrag.h"
 #include "platkit/XScrap.h"
-#include "app/WindowList.h"
-#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
+#include "viewkit/ViewEvent.h"
 
 #include <cmath>
 #include <cstring>

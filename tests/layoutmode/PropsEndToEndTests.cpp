@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/OVFileUser.h"

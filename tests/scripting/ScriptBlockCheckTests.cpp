@@ -2,7 +2,7 @@
 // walk stops, and how the steps of a sound script are linked.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"

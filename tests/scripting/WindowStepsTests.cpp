@@ -2,12 +2,12 @@
 // from scripts in the running program: what each does, and when it refuses.
 #include "AppFixture.h"
 
-#include "app/WindowList.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"

@@ -4,6 +4,7 @@
 // class, the navigation dialogs shown inside the navigation bars, the drop-down
 // controls, and the making of one status toolbar.
 
+#include "docwindow/StatusBars.h"
 #include "win/AfxDialog.h"
 #include "xtp/XTPCommandBars.h"
 
@@ -69,12 +70,10 @@ protected:
 };
 
 /// Resource texts of the status toolbars (group 329): the title of a bar with a
-/// dialog, of one without, and the two categories of the customisation sheet.
-constexpr uint32_t kStatusTextGroup = 329;
+/// dialog and of one without; the categories of the customisation sheet are
+/// the frame's (docwindow/StatusBars.h).
 constexpr uint32_t kNavigationBarTitleText = 697;
 constexpr uint32_t kStatusBarTitleText = 698;
-constexpr uint32_t kNavigationCategoryText = 699;
-constexpr uint32_t kStatusCategoryText = 700;
 
 /// Makes toolbar `id` from its resource, titled by 329/697 with a first dialog
 /// and 329/698 without; docked at the top, dockable only at the top and bottom,
@@ -93,11 +92,6 @@ void AttachToolbarCustomControls(CXTPToolBar& bar, CStatusNavDialog* dialog, UIN
 /// window's status toolbars become customisable, at its end no longer.
 void BeginStatusToolbarCustomization(CXTPCommandBars& bars);
 void EndStatusToolbarCustomization(CXTPCommandBars& bars);
-/// The status area's commands 1114 to 1160: a status toolbar's control number
-/// stands for a command of the window, run and enabled through the window's
-/// status controller.
-constexpr UINT kFirstStatusCommand = 1114;
-constexpr UINT kLastStatusCommand = 1160;
 /// The command a status toolbar control stands for. A drop-down control stays
 /// itself, but is enabled by the command of its list (`forUpdate`).
 uint32_t StatusControlToCommand(uint32_t control, bool forUpdate);

@@ -1,15 +1,14 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 
-#include "commands/status/NavigationBars.h"
-#include "commands/status/StatusViewControllers.h"
+#include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/PlatformBasedViewControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/controllers/TranslucentLayer.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
-#include "docwindow/DocWindowServices.h"
 #include "platkit/XMLWindow.h"
 #include "ui/dialogs/AppUIState.h"
 #include "viewkit/IGraphics.h"
@@ -87,8 +86,7 @@ DocWinControllerWin32::DocWinControllerWin32(OVDocWindow& window, const Quarn::u
     OVDocFrameWnd* frame = GetFrame();
     if (CTopLevelView* host = frame ? frame->GetTopLevelView() : nullptr)
         SetTopLevelView(host->GetTopLevelView(), styleFlag);
-    mStatusController = std::make_unique<StatusViewControllerWin32>(window, mFrameWindow, *this);
-    mFormattingController = std::make_unique<FormattingViewControllerWin32>(window, mFrameWindow);
+    mBars = MakeWindowBarViews(window, mFrameWindow, *this);
     // The status area builds the frame's command bars once the frame stands.
     if (frame) frame->BuildCommandBars();
     // A card window closes by the round button in its corner.
@@ -96,8 +94,7 @@ DocWinControllerWin32::DocWinControllerWin32(OVDocWindow& window, const Quarn::u
 }
 
 DocWinControllerWin32::~DocWinControllerWin32() {
-    mStatusController.reset();
-    mFormattingController.reset();
+    mBars.reset();
     // The scroller's views go with the top-level view they lie in, before the frame.
     SetTopLevelView(nullptr, false);
     OVDocFrameWnd* frame = GetFrame();
@@ -150,7 +147,7 @@ void DocWinControllerWin32::LayoutViews() {
 void DocWinControllerWin32::LayoutBars() {
     OVDocFrameWnd* frame = GetFrame();
     CTopLevelView* host = frame ? frame->GetTopLevelView() : nullptr;
-    if (!host || !mStatusController || !mFormattingController) return;
+    if (!host || !mBars) return;
     const bool statusShown = GetWindow().IsStatusAreaVisible();
     const bool formattingShown = GetWindow().IsFormattingBarVisible();
     RECT client{};
@@ -166,11 +163,10 @@ void DocWinControllerWin32::LayoutBars() {
         bar.SetFrame(frame);
         rest = {rest.x, frame.Bottom(), rest.width, std::max<double>(0, rest.Bottom() - frame.Bottom())};
     };
-    place(*mStatusController, statusShown);
-    place(*mFormattingController, formattingShown);
+    place(mBars->GetStatusView(), statusShown);
+    place(mBars->GetFormattingView(), formattingShown);
     host->SetHostFrame(rest);
-    mStatusController->RefreshLayout();
-    mFormattingController->RefreshLayout();
+    mBars->RefreshLayout();
 }
 
 void DocWinControllerWin32::SelectWindow(bool activate) {
@@ -197,15 +193,13 @@ void DocWinControllerWin32::SelectWindow(bool activate) {
 
 void DocWinControllerWin32::OnUserModeChanged() {
     const int32_t mode = GetWindow().GetCoreUserMode();
-    if (mStatusController) mStatusController->SetUserMode(mode);
-    if (mFormattingController) mFormattingController->SetUserMode(mode);
+    if (mBars) mBars->SetUserMode(mode);
 }
 
 float DocWinControllerWin32::GetBarsHeight() const {
     double height = 0;
-    if (mStatusController && GetWindow().IsStatusAreaVisible()) height += mStatusController->GetFrame().height;
-    if (mFormattingController && GetWindow().IsFormattingBarVisible())
-        height += mFormattingController->GetFrame().height;
+    if (mBars && GetWindow().IsStatusAreaVisible()) height += mBars->GetStatusView().GetFrame().height;
+    if (mBars && GetWindow().IsFormattingBarVisible()) height += mBars->GetFormattingView().GetFrame().height;
     return float(height);
 }
 
@@ -233,7 +227,7 @@ void DocWinControllerWin32::CustomizeToolbars() {
 }
 
 void DocWinControllerWin32::FocusQuickFind() {
-    HWND field = mStatusController ? mStatusController->GetQuickFindField() : nullptr;
+    HWND field = mBars ? mBars->GetQuickFindField() : nullptr;
     if (!field || !IsWindow(field)) return;
     ::SetFocus(field);
     ::SendMessageW(field, EM_SETSEL, 0, -1);
@@ -241,19 +235,18 @@ void DocWinControllerWin32::FocusQuickFind() {
 }
 
 void DocWinControllerWin32::FocusNavigationNumber() {
-    if (!mStatusController || mStatusController->GetHidden()) return;
-    if (CNavDialogBase* bar = mStatusController->GetNavigationBar(mStatusController->GetUserMode()))
-        bar->FocusNumberEdit();
+    if (!mBars || mBars->GetStatusView().GetHidden()) return;
+    mBars->FocusNavigationNumber();
 }
 
 void DocWinControllerWin32::RunStatusCommandA() {
-    if (mStatusController && !mStatusController->GetHidden()) mStatusController->RunStatusCommandA();
+    if (mBars && !mBars->GetStatusView().GetHidden()) mBars->RunStatusCommandA();
 }
 
 void DocWinControllerWin32::RunStatusCommandB() {
-    if (mStatusController && !mStatusController->GetHidden()) mStatusController->RunStatusCommandB();
+    if (mBars && !mBars->GetStatusView().GetHidden()) mBars->RunStatusCommandB();
 }
 
 void DocWinControllerWin32::SetFormattingBarHidden(bool hidden) {
-    if (mFormattingController && GetWindow().IsFormattingBarVisible()) mFormattingController->SetHidden(hidden);
+    if (mBars && GetWindow().IsFormattingBarVisible()) mBars->GetFormattingView().SetHidden(hidden);
 }

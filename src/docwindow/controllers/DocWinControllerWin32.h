@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
+#include "docwindow/StatusBars.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
@@ -116,8 +117,12 @@ public:
     void RunStatusCommandA();
     void RunStatusCommandB();
     void SetFormattingBarHidden(bool hidden);
-    StatusViewControllerWin32* GetStatusViewController() const { return mStatusController.get(); }
-    FormattingViewControllerWin32* GetFormattingViewController() const { return mFormattingController.get(); }
+    StatusViewControllerWin32* GetStatusViewController() const {
+        return mBars ? mBars->GetStatusViewController() : nullptr;
+    }
+    FormattingViewControllerWin32* GetFormattingViewController() const {
+        return mBars ? mBars->GetFormattingViewController() : nullptr;
+    }
 
     void DisplayTranslucentLayer() { ShowDimmingLayer(); }
     void RemoveTranslucentLayer() { HideDimmingLayer(); }
@@ -126,6 +131,6 @@ public:
 private:
     HWND mFrameWindow{nullptr};
     int32_t mLayoutCount{0};
-    std::unique_ptr<StatusViewControllerWin32> mStatusController;
-    std::unique_ptr<FormattingViewControllerWin32> mFormattingController;
+    // The status area and the formatting bar.
+    std::unique_ptr<WindowBarViews> mBars;
 };

@@ -1,10 +1,11 @@
 #include "docwindow/host/AutomationRequests.h"
 
+#include "basekit/RefCountedObj.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "viewkit/IAutomationElement.h"
 #include "viewkit/IAutomationPatterns.h"
 #include "viewkit/IView.h"
-#include "basekit/RefCountedObj.h"
+#include "win/AfxWin.h"
 
 #include <algorithm>
 #include <cmath>

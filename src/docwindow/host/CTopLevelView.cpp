@@ -1,5 +1,6 @@
 #include "docwindow/host/CTopLevelView.h"
 
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
@@ -19,7 +20,6 @@
 #include "platkit/XKeyDown.h"
 #include "platkit/XScrap.h"
 #include "platkit/XSound.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"
@@ -257,7 +257,7 @@ uint64_t CTopLevelView::GetModifierFlags() {
 bool CTopLevelView::IsInputBlocked(bool buttonOrLeave) {
     Quarn::OVWindowModel* model = mView ? mView->GetWindowModel() : nullptr;
     if (!model || !model->IsValidActiveDocWindow()) return true;
-    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (runtime && runtime->IsPaused() && runtime->GetPausedWindow() != model) return true;
     if (runtime && runtime->IsRunning()) return true;
     if (buttonOrLeave) {

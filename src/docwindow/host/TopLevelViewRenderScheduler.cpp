@@ -1,5 +1,6 @@
 #include "docwindow/host/TopLevelViewRenderScheduler.h"
 
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
@@ -13,7 +14,6 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/DataAccessFilter.h"
-#include "scripting/ScriptRuntime.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/Viewkit.h"
 #include "win/WinGdi.h"
@@ -100,7 +100,7 @@ bool TopLevelViewRenderScheduler::BeginRenderingGuard() {
     if (!window || window->GetUserMode() == kPrintingMode || !window->BeginRenderPass()) return false;
     if (!mFilter && !mDisabler) {
         mFilter = std::make_unique<Quarn::DataAccessFilter>(*window);
-        mDisabler = std::make_unique<Quarn::TemporaryFullAccessDisabler>(::GetScriptRuntime());
+        mDisabler = std::make_unique<Quarn::TemporaryFullAccessDisabler>(GetWindowScriptRuntime());
     }
     return true;
 }

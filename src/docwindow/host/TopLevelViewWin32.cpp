@@ -1,8 +1,9 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 
-#include "docwindow/DocWindowServices.h"
 #include "dbcore/DBResource.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -20,14 +21,13 @@
 #include "platkit/XDrag.h"
 #include "platkit/XEvt.h"
 #include "platkit/XKeyDown.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/PlatformViewWin.h"
-#include "viewkit/TextInput.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "win/AfxApp.h"
@@ -468,7 +468,8 @@ int32_t TopLevelViewWin32::MapCursorKind(int32_t kind) {
 }
 
 void TopLevelViewWin32::SetCurrentVisibleCursor(int32_t kind) {
-    if (const ScriptRuntime* runtime = ::GetScriptRuntime(); runtime && runtime->IsRunning()) return;
+    if (const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime(); runtime && runtime->IsRunning())
+        return;
     const int32_t mapped = MapCursorKind(kind);
     if (mapped >= 0) SetCursorKind(mapped);
 }
@@ -723,7 +724,7 @@ void TopLevelViewWin32::TranslateKeyboardMessage(UINT message, WPARAM wParam, LP
 
 bool TopLevelViewWin32::OnKeyDown(const ViewEvent& event) {
     const auto* key = static_cast<const CWinKeyDownEvent*>(event.platformEvent);
-    ScriptRuntime* runtime = ::GetScriptRuntime();
+    DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (runtime && runtime->IsRunning()) {
         uint32_t code = 0;
         if (runtime->AllowAbort() && key && key->GetVirtualKeyCode(code) && code == uint32_t(VK_ESCAPE))

@@ -4,6 +4,7 @@
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/auxviews/CVContentView.h"
 #include "docwindow/auxviews/NDSDocumentView.h"
 #include "docwindow/controllers/DocViewController.h"

@@ -9,6 +9,7 @@
 #include "basekit/unistring.h"
 #include "docwindow/LayoutRulerMarks.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LayoutCommands.h"

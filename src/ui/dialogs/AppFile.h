@@ -20,8 +20,10 @@ public:
     /// The menu bar's Scripts and layouts menus.
     static constexpr int kScriptsMenuId = 8;
     static constexpr int kLayoutsMenuId = 161;
-    /// The layouts' command block: item n (from 1) carries 0x8600 + n - 1.
+    /// The layouts' command block: item n (from 1) carries 0x8600 + n - 1;
+    /// 0x86FF stands for the last layout.
     static constexpr uint32_t kFirstLayoutCommand = 0x8600;
+    static constexpr uint32_t kLastLayoutCommand = 0x86FF;
 
     virtual PageFormat& GetPageFormat() = 0;
     virtual PrintSettings& GetPrintSettings() = 0;

@@ -1,10 +1,10 @@
-#include "scripting/CSpecifyRecordNumberDlog.h"
+#include "docwindow/CSpecifyRecordNumberDlog.h"
 
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
 #include "layout/window/DSDocPreviewController.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -67,7 +67,7 @@ int CSpecifyRecordNumberDlog::RunOmit() {
         const Quarn::unistring most = Quarn::unistring::FromUTF8(std::to_string(mMaximum));
         SetAlertParams(most);
         ReportError(Quarn::DBError(kTooManyToOmit));
-        const ScriptRuntime* runtime = GetScriptRuntime();
+        const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
         if (runtime && runtime->IsRunning() && runtime->CaptureErrors()) {
             item = 2;
             break;

@@ -1,11 +1,11 @@
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 
-#include "app/COVProApp.h"
+#include "docwindow/DSScriptRuntimeBase.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/WindowApplication.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/FileDrop.h"
@@ -166,7 +166,7 @@ bool ShowCardWindowOf(CMDIChildWnd& child) {
 }
 
 void AdjustCursorForWindow(XMLWindow* window) {
-    const COVProApp* app = COVProApp::GetApp();
+    const WindowApplication* app = GetWindowApplication();
     if (!app || !app->IsCursorUpdateAllowed()) return;
     if (auto* document = dynamic_cast<OVDocWindow*>(WindowModelOf(window)))
         document->UpdateCursor();
@@ -190,7 +190,7 @@ int UpdateChildSystemMenu(HWND window, HMENU systemMenu) {
     constexpr uint32_t kClosable = 0x10000;
     auto grey = [systemMenu](UINT item) { EnableMenuItem(systemMenu, item, MF_GRAYED); };
     auto enable = [systemMenu](UINT item) { EnableMenuItem(systemMenu, item, MF_ENABLED); };
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const DSScriptRuntimeBase* runtime = GetWindowScriptRuntime();
     if (runtime && runtime->IsRunning()) {
         grey(SC_NEXTWINDOW);
         return 1;

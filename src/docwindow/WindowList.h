@@ -72,7 +72,7 @@ bool HasModelessDialog();
 
 /// Lets a document window set the cursor for the mouse over it, or sets the arrow
 /// for any other window or none; nothing while cursor updates are not allowed
-/// (COVProApp::IsCursorUpdateAllowed).
+/// (WindowApplication::IsCursorUpdateAllowed).
 void AdjustCursorForWindow(XMLWindow* window);
 /// Whether the window takes files dropped from the shell.
 void AcceptFilesOnWindow(CWnd* window, bool accept);
