@@ -16,6 +16,7 @@
 #include "platkit/XResource.h"
 #include "layout/window/DSDocPreviewController.h"
 #include "viewkit/UIAutomation.h"
+#include "ui/dialogs/AppFile.h"
 
 namespace {
 
