@@ -1,7 +1,7 @@
 #include "DisplayBenchProgram.h"
 
 #include "app/COVProApp.h"
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "basekit/Directory.h"
 #include "display/DesktopDisplay.h"
 #include "docwindow/OVDocWindow.h"

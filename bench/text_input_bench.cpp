@@ -9,7 +9,7 @@
 // wraps every paragraph again: it is set against the whole text shaped as
 // bare pango layouts, paragraph by paragraph, at the narrower width.
 
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/ScrollerViewController.h"

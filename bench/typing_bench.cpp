@@ -13,7 +13,7 @@
 // out only what shows.
 
 #include "app/COVProApp.h"
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "basekit/Directory.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"

@@ -10,7 +10,7 @@
 #include "app/MainLoop.h"
 #include "app/OVAppSession.h"
 #include "app/Preferences.h"
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "commands/CommandAnswers.h"
 #include "exchange/schema/ItemImportFromFile.h"
 #include "exchange/schema/XMLItemExList.h"

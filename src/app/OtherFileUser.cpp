@@ -2,7 +2,7 @@
 
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
