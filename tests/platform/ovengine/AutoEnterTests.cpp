@@ -253,6 +253,20 @@ TEST_F(AutoEnterTest, TheNextSerialValuesGoOnFromTheLastOneTaken) {
     EXPECT_EQ(Value(Current(), entry.serial), u"INV0101");
 }
 
+// Taking a serial number writes the field's next value, not its definition:
+// what the file keeps read of its definitions stays for the next record.
+TEST_F(AutoEnterTest, TakingASerialKeepsTheDefinitionsRead) {
+    ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    const auto entering = fileUser->GetEntryFields(keys.table);
+    const uint64_t stamp = fileUser->GetDefinitionStamp();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    EXPECT_EQ(fileUser->GetDefinitionStamp(), stamp);
+    EXPECT_EQ(fileUser->GetEntryFields(keys.table), entering);
+    EXPECT_EQ(Value(Current(), entry.serial), u"INV0102");
+    EXPECT_EQ(DBField(*fileUser->GetFieldCatalog(keys.table), entry.serial).GetNextSerialValue(), u"INV0103");
+}
+
 TEST(AutoEnterSerials, TheNextValueCountsUpTheLastDigits) {
     const struct {
         const char16_t* value;
@@ -279,8 +293,9 @@ TEST_F(AutoEnterTest, AProhibitedFieldRefusesTheUserButNotAScript) {
     ASSERT_FALSE(window->GotoObject(FieldObject(keys.city)).IsError());
     ActiveObjectBase& active = *window->GetActiveObject();
     EXPECT_EQ(active.SetText(u"Paris").GetError(), DBError::kFieldNotModifiable);
-    EXPECT_EQ(active.InsertData(u"Paris").GetError(), DBError::kFieldNotModifiable);
-    EXPECT_EQ(active.DeleteSelection().GetError(), DBError::kFieldNotModifiable);
+    // The user has been told: what follows in the same entry is refused silently.
+    EXPECT_EQ(active.InsertData(u"Paris").GetError(), DBError::kUserCancel);
+    EXPECT_EQ(active.DeleteSelection().GetError(), DBError::kUserCancel);
     EXPECT_FALSE(active.IsDirty());
     // A script's Set Field goes in, also into the field the user is in.
     const DBFieldSpec city(keys.occurrence, keys.city);
