@@ -388,7 +388,7 @@ TEST_F(DBFieldStorageTest, ContainersMoveWhereTheFieldsStorageNowKeepsThem) {
     };
     const Case cases[] = {
         {"embedded to open storage", true, false, nullptr, "db/Photo"},
-        {"open storage to another folder", true, false, u"" Pictures / "", "db/Pictures"},
+        {"open storage to another folder", true, false, u"\"Pictures/\"", "db/Pictures"},
         {"open storage to secure storage", true, true, nullptr, "db/Secure"},
         {"back into the file", false, false, nullptr, ""},
     };
@@ -401,9 +401,10 @@ TEST_F(DBFieldStorageTest, ContainersMoveWhereTheFieldsStorageNowKeepsThem) {
                 if (c.external) options |= DBField::kOptionStoredExternally;
                 if (!c.secure) options |= DBField::kOptionOpenStorage;
                 f.SetOptions(options | DBField::kOptionTransferPending);
-                if (c.pathFormula)
+                if (c.pathFormula) {
                     ASSERT_FALSE(
                         f.SetCalculation(DBField::kCalcStoragePath, alias, c.pathFormula, 0, "en").IsError());
+                }
             }).IsError());
         const std::vector<fs::path> before = outside();
         // Cut short after the first batch: the records moved and those not
@@ -415,9 +416,10 @@ TEST_F(DBFieldStorageTest, ContainersMoveWhereTheFieldsStorageNowKeepsThem) {
             ASSERT_EQ(ReadPhoto(record), expected(record)) << record;
         EXPECT_EQ(storedAsReference(0), c.external);
         EXPECT_EQ(storedAsReference(keys.size() - 1), !before.empty());
-        if (!before.empty())
+        if (!before.empty()) {
             EXPECT_EQ(std::ranges::count_if(before, [](const fs::path& file) { return fs::exists(file); }),
                       std::ptrdiff_t(keys.size() - 64));
+        }
         // Run again, it goes on to the end.
         ASSERT_FALSE(move().IsError());
         EXPECT_FALSE(pending());

@@ -10,6 +10,7 @@
 #include "dbcore/DBAutoEnter.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBValidation.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CursorFieldData.h"
 #include "ovengine/LayoutObject.h"
@@ -305,6 +306,42 @@ TEST_F(AutoEnterTest, AProhibitedFieldRefusesTheUserButNotAScript) {
     EXPECT_EQ(Value(keys.records[0], entry.shout), u"PARIS");
     ASSERT_FALSE(window->SetCurrentFieldData(city, Text(u"Lyon")).IsError());
     EXPECT_EQ(Value(keys.records[0], keys.city), u"Lyon");
+}
+
+// Duplicate Record makes no copy that fails a unique rule held always with
+// no override; one whose rule may be overridden, or whose unique field takes
+// a new serial number, is made.
+TEST_F(AutoEnterTest, ADuplicateMeetsTheUniqueRulesThatHoldAlways) {
+    DBFieldCatalog* fields = fileUser->GetFieldCatalog(keys.table);
+    const struct {
+        const char* name;
+        KTSerialKey<9> field;
+        uint32_t rules;
+        bool copied;
+    } cases[] = {
+        {"unique city, no override", keys.city,
+         DBField::kValidUnique | DBField::kValidAlways | DBField::kValidAllowOverride, false},
+        {"unique city, override allowed", keys.city, DBField::kValidUnique | DBField::kValidAlways, true},
+        {"unique during data entry only", keys.city, DBField::kValidUnique | DBField::kValidAllowOverride,
+         true},
+        {"unique serial, a new number", entry.serial,
+         DBField::kValidUnique | DBField::kValidAlways | DBField::kValidAllowOverride, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(c.name);
+        fields = fileUser->GetFieldCatalog(keys.table);
+        ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+        ASSERT_FALSE(Type(keys.city, u"Lima").IsError());
+        ASSERT_FALSE(DBField(*fields, c.field).SetValidationOptions(c.rules).IsError());
+        RefCountedObjPtr<DBRowSet> all;
+        ASSERT_FALSE(fileUser->FindAll(keys.occurrence, all).IsError());
+        const uint64_t before = all->GetRowCount();
+        const DBError duplicated = window->CreateRow(false, true, false, true);
+        EXPECT_EQ(duplicated.GetError(), c.copied ? 0 : DBValidation::kNotUniqueError);
+        ASSERT_FALSE(fileUser->FindAll(keys.occurrence, all).IsError());
+        EXPECT_EQ(all->GetRowCount(), before + (c.copied ? 1 : 0));
+    }
 }
 
 // A calculation that fails enters an empty value, never a "?".
