@@ -302,13 +302,8 @@ bool FileOfStored(const KTFile& file, std::span<const uint8_t> stored, fs::path&
 } // namespace
 
 DBError NamedFiles(KTFile& file, std::set<fs::path>& named) {
-    KTPosition root;
-    if (!root.GetAnchor(file, KRecords)) return {};
     std::vector<KTSerialKey<9>> tables;
-    DBError error = root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
-        if (const uint64_t serial = SerialOfContent(child)) tables.emplace_back(serial);
-        return true;
-    });
+    DBError error = DBRecord::TablesWithRecords(file, tables);
     for (const KTSerialKey<9>& table : tables) {
         if (error.IsError()) break;
         error = DBRecord::ForEachValue(file, table, {},

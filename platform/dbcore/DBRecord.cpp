@@ -258,14 +258,19 @@ DBError PackRecord(KTPosition& records, uint64_t record, std::vector<LooseValue>
 
 } // namespace
 
-DBError DBRecord::PackValues(KTFile& file) {
+DBError DBRecord::TablesWithRecords(KTFile& file, std::vector<KTSerialKey<9>>& tables) {
+    tables.clear();
     KTPosition root;
     if (!root.GetAnchor(file, KRecords)) return {};
-    std::vector<KTSerialKey<9>> tables;
-    DBError error = root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
+    return root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
         if (const uint64_t serial = SerialOfContent(child)) tables.emplace_back(serial);
         return true;
     });
+}
+
+DBError DBRecord::PackValues(KTFile& file) {
+    std::vector<KTSerialKey<9>> tables;
+    DBError error = TablesWithRecords(file, tables);
     for (const KTSerialKey<9>& table : tables) {
         if (error.IsError()) break;
         KTPosition records;

@@ -129,6 +129,8 @@ public:
     static DBError ForEachRecordOf(KTFile& file, const KTAbstractKey& tableKey,
                                    std::span<const KTSerialKey<9>> records,
                                    const std::function<void(size_t record, Bytes packed)>& visit);
+    /// The tables of the file that have records kept, by their keys.
+    static DBError TablesWithRecords(KTFile& file, std::vector<KTSerialKey<9>>& tables);
     /// Brings records whose values lie each in a node of its own (the
     /// layout of files before values were packed) to the packed layout,
     /// inside the caller's transaction; records packed already stay as they are.

@@ -3,6 +3,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
@@ -648,7 +649,12 @@ DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bo
                 if (refused.IsError()) return;
                 const DBValidation::Failure failure =
                     validation.CheckValue(copy, KTSerialKey<9>(field), repetition, value);
-                if (failure && failure.strict) refused = failure.error;
+                if (!failure || !failure.strict) return;
+                refused = DBError(kCopyNotValid);
+                refused.AttachExtendedError(failure.error.GetError());
+                if (const ErrorString* words = ErrorString::Retrieve(failure.error))
+                    refused.AttachDetail(new ErrorString(words->GetText()));
+                refused.AttachDetail(new DBFieldError(failure.fieldName));
             });
             return refused;
         });

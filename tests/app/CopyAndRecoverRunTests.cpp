@@ -170,7 +170,21 @@ std::string Garbage(size_t size) {
     return bytes;
 }
 
-class CopyAndRecover : public AppFixture {};
+class CopyAndRecover : public AppFixture {
+protected:
+    /// The file at the path, opened on its own in the session, its container
+    /// fields set to store outside it.
+    Quarn::OVFileUser* OpenStoringOutside(Quarn::OVSession& session, const std::string& path,
+                                          Quarn::RefCountedObjPtr<Quarn::DBFileUser>& opened) {
+        DBError error;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+        EXPECT_FALSE(error.IsError()) << error.GetError();
+        if (error.IsError()) return nullptr;
+        auto* file = static_cast<Quarn::OVFileUser*>(opened.get());
+        StoreContainersOutside(*file);
+        return file;
+    }
+};
 
 TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     const std::string source = CopyOfSample("Source.ovp12");
@@ -183,10 +197,9 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     Quarn::OVSession session;
     DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(source), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError()) << error.GetError();
-    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
-    StoreContainersOutside(file);
+    Quarn::OVFileUser* sourceFile = OpenStoringOutside(session, source, opened);
+    ASSERT_NE(sourceFile, nullptr);
+    auto& file = *sourceFile;
     const std::string sourceBytes = FileBytes(source);
 
     struct Case {
@@ -243,10 +256,9 @@ TEST_F(CopyAndRecover, ACopyCarriesOrHoldsTheContainersKeptOutside) {
     Quarn::OVSession session;
     DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(source), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError()) << error.GetError();
-    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
-    StoreContainersOutside(file);
+    Quarn::OVFileUser* sourceFile = OpenStoringOutside(session, source, opened);
+    ASSERT_NE(sourceFile, nullptr);
+    auto& file = *sourceFile;
     // The first contact's first container field, given a picture that goes out.
     Quarn::KTSerialKey<9> occurrence, table, field;
     ASSERT_TRUE(file.GetTableAliasCatalog().GetKeyByName(u"Contacts", occurrence));

@@ -10,7 +10,6 @@
 #include "dbcore/DBAutoEnter.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
-#include "dbcore/DBValidation.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CursorFieldData.h"
 #include "ovengine/LayoutObject.h"
@@ -338,7 +337,7 @@ TEST_F(AutoEnterTest, ADuplicateMeetsTheUniqueRulesThatHoldAlways) {
         ASSERT_FALSE(fileUser->FindAll(keys.occurrence, all).IsError());
         const uint64_t before = all->GetRowCount();
         const DBError duplicated = window->CreateRow(false, true, false, true);
-        EXPECT_EQ(duplicated.GetError(), c.copied ? 0 : DBValidation::kNotUniqueError);
+        EXPECT_EQ(duplicated.GetError(), c.copied ? 0 : DataEntryView::kCopyNotValid);
         ASSERT_FALSE(fileUser->FindAll(keys.occurrence, all).IsError());
         EXPECT_EQ(all->GetRowCount(), before + (c.copied ? 1 : 0));
     }
