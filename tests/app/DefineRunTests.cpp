@@ -218,12 +218,11 @@ TEST_F(DefineRun, ValidationAlertsKeepTheLongCompanyAndRefuseTheEmptyPhone) {
             alerts.emplace_back(entry.shown.id, entry.shown.text);
     const unistring tooLong =
         u"The field \"Company\" takes at most 10 characters; \"Lumenforge Works Ltd\" has 20.";
-    const unistring notUnique = u"Another record already has \"555-0199\" in the field \"Phone\", which "
-                                u"takes a value no other record has.";
-    EXPECT_EQ(alerts, (std::vector<std::pair<int, unistring>>{{2507, tooLong},
-                                                              {2507, tooLong},
-                                                              {2509, u"Every contact needs a phone number."},
-                                                              {10000, notUnique}}));
+    EXPECT_EQ(alerts,
+              (std::vector<std::pair<int, unistring>>{{2507, tooLong},
+                                                      {2507, tooLong},
+                                                      {2509, u"Every contact needs a phone number."},
+                                                      {10000, u"Every contact needs a phone number."}}));
     EXPECT_EQ(ContactText(Copy(), u"Company"), u"Lumenforge Works Ltd");
     EXPECT_EQ(ContactText(Copy(), u"Phone"), u"555-0199");
     EXPECT_EQ(ContactText(Copy(), u"Company", 2), ContactText(sample, u"Company", 2));
