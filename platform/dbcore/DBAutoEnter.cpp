@@ -6,6 +6,7 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBSession.h"
+#include "dbcore/KTFile.h"
 
 #include <algorithm>
 #include <ctime>
@@ -112,6 +113,9 @@ DBError TakeNextSerial(DBFileUser& fileUser, const DBRecord& record, const Entry
     DBField definition(*fields, field.key);
     const unistring next = definition.GetNextSerialValue();
     if (DBError error = value.SetAsText(next, field.dataType); error.IsError()) return error;
+    // Every new record writes it: the definitions read and kept for the
+    // file stay good, and the next commit need not read them again.
+    const KTFile::CounterWrites counter(fields->GetFile());
     return definition.SetNextSerialValue(DBAutoEnter::NextSerialValue(next, definition.GetSerialIncrement()));
 }
 

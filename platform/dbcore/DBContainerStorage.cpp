@@ -4,7 +4,11 @@
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBPackedRecord.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -248,9 +252,8 @@ bool Parse(const DBData& value, Reference& reference) {
 
 } // namespace
 
-bool ReferencedFile(const KTFile& file, const DBData& value, fs::path& path) {
+bool ReferencedFileIn(const fs::path& root, const DBData& value, fs::path& path) {
     Reference reference;
-    const fs::path root = FileFolder(file);
     if (root.empty() || !Parse(value, reference) || fs::path(reference.relative).is_absolute() ||
         !IsInside(root, reference.relative))
         return false;
@@ -258,10 +261,15 @@ bool ReferencedFile(const KTFile& file, const DBData& value, fs::path& path) {
     return true;
 }
 
-DBError ReadBack(const KTFile& file, const DBData& value, DBData& out) {
+bool ReferencedFile(const KTFile& file, const DBData& value, fs::path& path) {
+    return ReferencedFileIn(FileFolder(file), value, path);
+}
+
+DBError ReadBackFrom(const fs::path& root, const DBData& value, DBData& out) {
     Reference reference;
     fs::path path;
-    if (!Parse(value, reference) || !ReferencedFile(file, value, path)) return DBError(DBError::kFileDamaged);
+    if (!Parse(value, reference) || !ReferencedFileIn(root, value, path))
+        return DBError(DBError::kFileDamaged);
     std::ifstream in(path, std::ios::binary);
     if (!in) return DBError(DBError::kFileNotFound);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -275,6 +283,54 @@ DBError ReadBack(const KTFile& file, const DBData& value, DBData& out) {
     rest.SetStreamBytes(0, std::move(bytes));
     rest.StoreInto(out);
     return {};
+}
+
+DBError ReadBack(const KTFile& file, const DBData& value, DBData& out) {
+    return ReadBackFrom(FileFolder(file), value, out);
+}
+
+namespace {
+
+/// The file a stored value names, when it is a container kept outside.
+bool FileOfStored(const KTFile& file, std::span<const uint8_t> stored, fs::path& path) {
+    // The type comes first: only a container's bytes are read further.
+    if (stored.empty() || stored[0] != uint8_t(DBData::kTypeContainer)) return false;
+    DBData value;
+    return value.Unflatten(stored) && IsReference(value) && ReferencedFile(file, value, path);
+}
+
+} // namespace
+
+DBError NamedFiles(KTFile& file, std::set<fs::path>& named) {
+    std::vector<KTSerialKey<9>> tables;
+    DBError error = DBRecord::TablesWithRecords(file, tables);
+    for (const KTSerialKey<9>& table : tables) {
+        if (error.IsError()) break;
+        error = DBRecord::ForEachValue(file, table, {},
+                                       [&](uint64_t, uint64_t, uint16_t, DBRecord::Bytes stored) {
+                                           if (fs::path path; FileOfStored(file, stored, path))
+                                               named.insert(std::move(path));
+                                           return true;
+                                       });
+    }
+    return error;
+}
+
+void FilesOfRecord(const KTFile& file, KTPosition& records, const KTAbstractKey& recordKey,
+                   std::span<const uint8_t> packed, std::vector<fs::path>& files) {
+    DBPackedRecord::Reader reader(packed);
+    DBPackedRecord::Value value;
+    std::vector<uint8_t> stored;
+    while (reader.Next(value)) {
+        fs::path path;
+        if (!value.apart) {
+            if (FileOfStored(file, value.bytes, path)) files.push_back(std::move(path));
+        } else if (DBRecord::GetStoredValue(records, recordKey, packed, value.field, value.repetition,
+                                            stored) &&
+                   FileOfStored(file, stored, path)) {
+            files.push_back(std::move(path));
+        }
+    }
 }
 
 } // namespace Quarn::DBContainerStorage

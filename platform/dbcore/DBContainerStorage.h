@@ -6,13 +6,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <span>
 #include <vector>
 
 namespace Quarn {
 
 class DBData;
 class DBField;
+class DBFileUser;
+class KTAbstractKey;
 class KTFile;
+class KTPosition;
 
 /// Container values that a field keeps outside the database file (the
 /// field's kOptionStoredExternally). The record keeps a reference in place of
@@ -70,6 +76,43 @@ bool ReferencedFile(const KTFile& file, const DBData& reference, std::filesystem
 /// the file is gone, kFileDamaged for a reference that is no reference or
 /// names a path outside the database file's folder tree.
 DBError ReadBack(const KTFile& file, const DBData& reference, DBData& value);
+/// ReferencedFile and ReadBack for references read against another folder
+/// than the file's own: a copy's references, read where its original lies.
+bool ReferencedFileIn(const std::filesystem::path& root, const DBData& reference,
+                      std::filesystem::path& path);
+DBError ReadBackFrom(const std::filesystem::path& root, const DBData& reference, DBData& value);
+
+/// Brings every container of the field to where its storage options keep
+/// them now: into the database file, or into files of the field's folder.
+/// A batch of records at a time: the batch's new files are written, its
+/// records committed to hold the values or name the new files, and only then
+/// are the files they named before freed (DBFile::FreeOutsideFiles). Cut
+/// short, by `proceed` answering false between batches or by a failure, each
+/// record holds or names its value whole, moved or not: nothing is lost, and
+/// a later run goes on from there. The field's kOptionTransferPending is
+/// cleared once every record is done.
+/// References are read against `readRoot` when one is given (a copy's,
+/// where its original lies); the files they name are then left alone.
+/// A reference whose file is gone stays as it is; `missing` counts them.
+DBError MoveToStorage(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
+                      const std::filesystem::path& readRoot,
+                      const std::function<bool(uint64_t done, uint64_t total)>& proceed, uint64_t& missing);
+/// MoveToStorage for every container field of the file marked
+/// kOptionTransferPending.
+DBError MovePending(DBFileUser& fileUser, const std::filesystem::path& readRoot,
+                    const std::function<bool(uint64_t done, uint64_t total)>& proceed, uint64_t& missing);
+/// Copies every file a record of the file names to the same place below
+/// `folder` (a copy's folder), so that the copy's references resolve there.
+/// A file there already is kept when it holds the same bytes, else
+/// kFileExists.
+DBError CopyNamedFiles(KTFile& file, const std::filesystem::path& folder);
+
+/// Every file a record of the file names, in any table (as ReferencedFile
+/// gives it).
+DBError NamedFiles(KTFile& file, std::set<std::filesystem::path>& named);
+/// The files the record's stored values name (its packed node data given).
+void FilesOfRecord(const KTFile& file, KTPosition& records, const KTAbstractKey& recordKey,
+                   std::span<const uint8_t> packed, std::vector<std::filesystem::path>& files);
 
 } // namespace DBContainerStorage
 

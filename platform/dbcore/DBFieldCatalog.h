@@ -205,6 +205,9 @@ public:
         kOptionLookup = 0x400,
         kOptionStoredExternally = 0x1000,
         kOptionOpenStorage = 0x2000,
+        /// The containers are still to be brought to where the storage
+        /// options keep them (DBContainerStorage::MoveToStorage).
+        kOptionTransferPending = 0x4000,
         kOptionFurigana = 0x40,
     };
     /// The entry variables: creation (0 to 4) and modification (5 to 9) of

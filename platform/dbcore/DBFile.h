@@ -5,7 +5,10 @@
 #include "dbcore/KTKeyConstants.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace Quarn {
 
@@ -41,6 +44,10 @@ public:
         ++mAllRecordChanges;
     }
     void NoteDefinitionsChange() { ++mDefinitionChanges; }
+    /// Files of containers kept outside (DBContainerStorage) that a record
+    /// let go of, by a change or its deletion: each is removed once the
+    /// commit is in the file for good, unless a record names it still.
+    void FreeOutsideFiles(std::vector<std::filesystem::path> paths);
 
 protected:
     /// Files before records were packed hold each value in a node of its own.
@@ -52,6 +59,10 @@ private:
     std::unordered_map<uint64_t, uint64_t> mRecordChanges;
     uint64_t mDefinitionChanges{0};
     uint64_t mAllRecordChanges{0};
+    std::vector<std::filesystem::path> mFreedFiles;
+    /// The removal waiting for the commit; one a transaction, whatever the
+    /// number of records it frees files of.
+    std::optional<uint64_t> mFreeing;
 };
 
 } // namespace Quarn

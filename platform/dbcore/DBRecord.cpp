@@ -258,14 +258,19 @@ DBError PackRecord(KTPosition& records, uint64_t record, std::vector<LooseValue>
 
 } // namespace
 
-DBError DBRecord::PackValues(KTFile& file) {
+DBError DBRecord::TablesWithRecords(KTFile& file, std::vector<KTSerialKey<9>>& tables) {
+    tables.clear();
     KTPosition root;
     if (!root.GetAnchor(file, KRecords)) return {};
-    std::vector<KTSerialKey<9>> tables;
-    DBError error = root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
+    return root.ForEachChild(KNull, [&tables](KTPosition::Bytes child, KTPosition::Bytes) {
         if (const uint64_t serial = SerialOfContent(child)) tables.emplace_back(serial);
         return true;
     });
+}
+
+DBError DBRecord::PackValues(KTFile& file) {
+    std::vector<KTSerialKey<9>> tables;
+    DBError error = TablesWithRecords(file, tables);
     for (const KTSerialKey<9>& table : tables) {
         if (error.IsError()) break;
         KTPosition records;
@@ -418,10 +423,15 @@ DBError DBRecord::CommitInBatch() {
 }
 
 DBError DBRecord::CommitWithin(bool ownTransaction) {
+    const auto checkAndWrite = [&] {
+        if (mCommitCheck)
+            if (DBError refused = mCommitCheck(*this); refused.IsError()) return refused;
+        return WriteChanges(ownTransaction);
+    };
     // A commit that changes nothing enters nothing.
-    if (!mAutoEnter || (!IsNew() && mPending.empty())) return WriteChanges(ownTransaction);
+    if (!mAutoEnter || (!IsNew() && mPending.empty())) return checkAndWrite();
     const auto entering = mFileUser.GetEntryFields(mTableKey);
-    if (!entering || entering->empty()) return WriteChanges(ownTransaction);
+    if (!entering || entering->empty()) return checkAndWrite();
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
     if (!IsNew() && !Exists()) return DBError(DBError::kDataMissing);
@@ -436,7 +446,7 @@ DBError DBRecord::CommitWithin(bool ownTransaction) {
     const PendingValues given = mPending;
     const KTSerialKey<9> key = mKey;
     DBError error = DBAutoEnter::Enter(*this);
-    if (!error.IsError()) error = WriteChanges(ownTransaction);
+    if (!error.IsError()) error = checkAndWrite();
     if (!error.IsError() && serials) error = serials->Commit();
     if (error.IsError()) {
         mPending = given;
@@ -574,7 +584,7 @@ DBError DBRecord::WriteChanges(bool ownTransaction) {
             }
         }
         // The file of a container kept outside goes with the value it held.
-        if (dataType == DBField::kDataContainer && had) {
+        if (dataType == DBField::kDataContainer && had && mFreesReplacedFiles) {
             std::vector<uint8_t> before;
             if (!old->apart)
                 before.assign(old->bytes.begin(), old->bytes.end());
@@ -616,7 +626,8 @@ DBError DBRecord::WriteChanges(bool ownTransaction) {
     }
     mKey = key;
     mPending.clear();
-    outside.Keep(file->GetTransactionDepth() == 0);
+    outside.kept = true;
+    file->FreeOutsideFiles(std::move(outside.obsolete));
     return {};
 }
 
@@ -669,8 +680,8 @@ DBError DBRecord::StoreOutside(KTFile& file, std::vector<DBData>& references,
 
 DBRecord::OutsideFiles::~OutsideFiles() {
     std::error_code ignored;
-    if (!kept || dropObsolete)
-        for (const std::filesystem::path& path : kept ? obsolete : made)
+    if (!kept)
+        for (const std::filesystem::path& path : made)
             std::filesystem::remove(path, ignored);
 }
 
@@ -770,11 +781,17 @@ DBError DBRecord::Delete() {
     KTPosition records;
     DBError error = transaction.GetError();
     if (!error.IsError()) error = records.SetAnchor(*file, TablePath(mTableKey));
+    // The files of its containers kept outside go with it once the delete is in the file.
+    std::vector<std::filesystem::path> outside;
+    if (std::vector<uint8_t> packed; !error.IsError() && records.Get(mKey, packed) != 0)
+        DBContainerStorage::FilesOfRecord(*file, records, mKey, packed, outside);
     if (!error.IsError()) error = RemoveFromIndexes(mFileUser, *file, mTableKey, mKey, records);
     if (!error.IsError()) error = records.Delete(mKey);
     if (!error.IsError()) error = DBRecordLedger::NoteDeleted(records, mKey.GetValue());
     if (!error.IsError()) error = transaction.Commit();
-    if (!error.IsError()) mPending.clear();
+    if (error.IsError()) return error;
+    mPending.clear();
+    file->FreeOutsideFiles(std::move(outside));
     return error;
 }
 

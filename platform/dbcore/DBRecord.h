@@ -78,6 +78,14 @@ public:
     /// (DBAutoEnter); on unless turned off, as an import that does not
     /// perform the options does.
     void SetAutoEnter(bool on) { mAutoEnter = on; }
+    /// Whether the commit frees the files of containers kept outside whose
+    /// values it replaces (DBFile::FreeOutsideFiles); on unless turned off,
+    /// as a move of the containers that frees them itself does.
+    void SetFreesReplacedFiles(bool on) { mFreesReplacedFiles = on; }
+    /// A check of the record as the commit is about to write it, with what
+    /// the fields entered by themselves (a copy's new serial number): an
+    /// error it answers fails the commit, which writes nothing.
+    void SetCommitCheck(std::function<DBError(const DBRecord&)> check) { mCommitCheck = std::move(check); }
     /// The record of the table the user was on before this new one: a field
     /// that enters the last visited record's value takes it from there.
     void SetLastVisitedRecord(const KTAbstractKey& recordKey) { mLastVisited = recordKey; }
@@ -121,6 +129,8 @@ public:
     static DBError ForEachRecordOf(KTFile& file, const KTAbstractKey& tableKey,
                                    std::span<const KTSerialKey<9>> records,
                                    const std::function<void(size_t record, Bytes packed)>& visit);
+    /// The tables of the file that have records kept, by their keys.
+    static DBError TablesWithRecords(KTFile& file, std::vector<KTSerialKey<9>>& tables);
     /// Brings records whose values lie each in a node of its own (the
     /// layout of files before values were packed) to the packed layout,
     /// inside the caller's transaction; records packed already stay as they are.
@@ -145,18 +155,11 @@ private:
 
     /// The files a commit made for containers kept outside, and those of the
     /// values they replace: the first go when the commit fails, the others
-    /// once it has been written (Keep).
+    /// are freed once it has been written (DBFile::FreeOutsideFiles).
     struct OutsideFiles {
         std::vector<std::filesystem::path> made;
         std::vector<std::filesystem::path> obsolete;
         bool kept{false};
-        bool dropObsolete{false};
-        /// The commit went through: its own files stay, and those of the
-        /// values replaced go once nothing can roll the commit back.
-        void Keep(bool durable) {
-            kept = true;
-            dropObsolete = durable;
-        }
         ~OutsideFiles();
     };
     /// Writes the pending containers of fields that keep them outside into
@@ -231,6 +234,8 @@ private:
     KTSerialKey<9> mKey;
     PendingValues mPending;
     bool mAutoEnter{true};
+    bool mFreesReplacedFiles{true};
+    std::function<DBError(const DBRecord&)> mCommitCheck;
     KTSerialKey<9> mLastVisited;
 };
 

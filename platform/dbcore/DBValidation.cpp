@@ -5,6 +5,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecord.h"
@@ -13,10 +14,12 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn {
@@ -167,6 +170,17 @@ struct DBValidation::Rules {
     RuleCollatorPtr matching;
     std::optional<DBCalcFormula> formula;
     DBError formulaError;
+    int32_t repetitions{1};
+    /// For unique and existing values where the field has no index: the
+    /// records holding each value, by the value's match keys, read in one
+    /// pass of the table and kept while the table changes only by the
+    /// records NoteWritten tells of; with the keys of each record's values.
+    std::optional<std::unordered_map<std::string, std::vector<uint64_t>>> held;
+    std::unordered_map<uint64_t, std::vector<std::string>> keysOf;
+    /// The table's records stamp and the file's definition count `held` was
+    /// read or last brought up to date at (a roll-back changes the latter).
+    uint64_t heldRecordsStamp{0};
+    uint64_t heldDefinitionCount{0};
 
     bool Has(uint32_t bits) const { return (options & bits) != 0; }
 };
@@ -211,6 +225,7 @@ DBValidation::Rules* DBValidation::RulesOf(uint64_t field) {
     }
     if (options & (DBField::kValidUnique | DBField::kValidExisting))
         rules->matching = RuleOpenCollator(rules->language, UCOL_PRIMARY);
+    rules->repetitions = std::max(definition.GetMaxRepetitions(), 1);
     if (options & DBField::kValidMaxLength) rules->maxLength = definition.GetValidMaxDataLength();
     if (options & DBField::kValidCalc) {
         DBCalcFormula formula;
@@ -222,6 +237,7 @@ DBValidation::Rules* DBValidation::RulesOf(uint64_t field) {
 }
 
 DBValidation::Failure DBValidation::Check(const DBRecord& record) {
+    mLastChecked.clear();
     Failure failure;
     record.ForEachChange([&](uint64_t field, uint16_t repetition, const DBData& value) {
         if (failure) return;
@@ -236,7 +252,49 @@ DBValidation::Failure DBValidation::CheckValue(const DBRecord& record, const KTA
     return rules ? CheckRules(*rules, record, repetition, value) : Failure();
 }
 
-DBError DBValidation::OtherRecordHolds(const Rules& rules, uint64_t record, const DBData& value, bool& held) {
+namespace {
+
+/// The keys a value matches others by, as the rules compare them: a text by
+/// its primary collation key (case and accents aside), a number by its value
+/// and, for what does not read as one, its text; other values by their text.
+/// `query` gives the one key a value looked for is found by.
+std::vector<std::string> MatchKeys(int32_t dataType, UCollator* matching, const unistring& text, bool query) {
+    std::vector<std::string> keys;
+    if (dataType == DBField::kDataText && matching) {
+        std::string key(64, '\0');
+        for (;;) {
+            const int32_t length =
+                ucol_getSortKey(matching, text.data(), int32_t(text.size()),
+                                reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+            if (length <= int32_t(key.size())) {
+                key.resize(size_t(std::max(length, 1)) - 1);
+                break;
+            }
+            key.resize(size_t(length));
+        }
+        keys.push_back("c" + key);
+        return keys;
+    }
+    if (dataType == DBField::kDataNumber) {
+        if (std::optional<double> number = RuleReadWholeNumber(text)) {
+            char digits[32];
+            const double value = *number == 0 ? 0.0 : *number;
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            keys.push_back("n" + std::string(digits, end));
+            // A number looked for matches numbers only.
+            if (query) return keys;
+        } else if (query) {
+            keys.push_back("t" + text.ToUTF8());
+            return keys;
+        }
+    }
+    keys.push_back("t" + text.ToUTF8());
+    return keys;
+}
+
+} // namespace
+
+DBError DBValidation::OtherRecordHolds(Rules& rules, uint64_t record, const DBData& value, bool& held) {
     held = false;
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
@@ -244,26 +302,104 @@ DBError DBValidation::OtherRecordHolds(const Rules& rules, uint64_t record, cons
     const std::optional<double> number =
         rules.dataType == DBField::kDataNumber ? RuleReadWholeNumber(text) : std::optional<double>();
     DBData other;
-    const uint64_t fields[] = {rules.field};
-    DBError decodeError;
-    DBError error = DBRecord::ForEachValue(
-        *file, mTableKey, fields, [&](uint64_t otherRecord, uint64_t, uint16_t, DBRecord::Bytes stored) {
-            if (otherRecord == record) return true;
-            if (DBError e = DBRecord::DecodeValue(stored, rules.dataType, other); e.IsError()) {
-                decodeError = e;
-                return false;
+    const auto matches = [&](const DBData& candidate) {
+        if (candidate.IsEmpty()) return false;
+        const unistring otherText = candidate.GetAsText();
+        if (rules.dataType == DBField::kDataText)
+            return RuleCompareTexts(rules.matching.get(), text, otherText) == 0;
+        if (number) return RuleReadWholeNumber(otherText) == number;
+        return otherText == text;
+    };
+    const KTSerialKey<9> fieldKey(rules.field);
+
+    // The field's index names the records that may hold the value: only
+    // those are read.
+    std::vector<uint64_t> candidates;
+    bool indexed = DBFieldIndex::Indexes(rules.dataType);
+    for (int32_t repetition = 1; indexed && repetition <= rules.repetitions; ++repetition) {
+        const DBFieldIndex index(*file, mTableKey, fieldKey, uint16_t(repetition), rules.dataType,
+                                 rules.language);
+        std::vector<uint64_t> found;
+        indexed = index.Exists() && index.EqualCandidates(value, found);
+        candidates.insert(candidates.end(), found.begin(), found.end());
+    }
+    if (indexed) {
+        for (const uint64_t candidate : candidates) {
+            if (candidate == record) continue;
+            for (int32_t repetition = 1; repetition <= rules.repetitions && !held; ++repetition) {
+                if (DBError error = DBRecord::ReadValue(*file, mTableKey, KTSerialKey<9>(candidate), fieldKey,
+                                                        uint16_t(repetition), rules.dataType, other);
+                    error.IsError())
+                    return error;
+                held = matches(other);
             }
-            if (other.IsEmpty()) return true;
-            const unistring otherText = other.GetAsText();
-            if (rules.dataType == DBField::kDataText)
-                held = RuleCompareTexts(rules.matching.get(), text, otherText) == 0;
-            else if (number)
-                held = RuleReadWholeNumber(otherText) == number;
-            else
-                held = otherText == text;
-            return !held;
-        });
-    return error.IsError() ? error : decodeError;
+            if (held) break;
+        }
+        return {};
+    }
+
+    // Without one, the table's values are read once for all the checks of
+    // this validation, and kept up to date with the records it is told of.
+    const std::vector<std::string> keys = MatchKeys(rules.dataType, rules.matching.get(), text, true);
+    mLastChecked.push_back({rules.field, MatchKeys(rules.dataType, rules.matching.get(), text, false)});
+    if (!rules.held || rules.heldRecordsStamp != file->GetRecordsStamp(mTableKey.GetValue()) ||
+        rules.heldDefinitionCount != file->GetDefinitionModCount()) {
+        rules.held.emplace();
+        rules.keysOf.clear();
+        const uint64_t fields[] = {rules.field};
+        DBError decodeError;
+        DBError error = DBRecord::ForEachValue(
+            *file, mTableKey, fields, [&](uint64_t otherRecord, uint64_t, uint16_t, DBRecord::Bytes stored) {
+                if (DBError e = DBRecord::DecodeValue(stored, rules.dataType, other); e.IsError()) {
+                    decodeError = e;
+                    return false;
+                }
+                if (other.IsEmpty()) return true;
+                for (std::string& key :
+                     MatchKeys(rules.dataType, rules.matching.get(), other.GetAsText(), false)) {
+                    (*rules.held)[key].push_back(otherRecord);
+                    rules.keysOf[otherRecord].push_back(std::move(key));
+                }
+                return true;
+            });
+        if (!error.IsError()) error = decodeError;
+        if (error.IsError()) {
+            rules.held.reset();
+            return error;
+        }
+        rules.heldRecordsStamp = file->GetRecordsStamp(mTableKey.GetValue());
+        rules.heldDefinitionCount = file->GetDefinitionModCount();
+    }
+    for (const std::string& key : keys)
+        if (const auto found = rules.held->find(key); found != rules.held->end())
+            held = held || std::ranges::any_of(found->second, [record](uint64_t r) { return r != record; });
+    return {};
+}
+
+void DBValidation::NoteWritten(const KTAbstractKey& recordKey) {
+    DBFile* file = mFileUser.GetMainFile();
+    const uint64_t record = KTSerialKey<9>(recordKey).GetValue();
+    for (auto& [field, keys] : mLastChecked) {
+        const auto found = mRules.find(field);
+        Rules* rules = found == mRules.end() ? nullptr : found->second.get();
+        if (!file || !rules || !rules->held) continue;
+        // A field of several repetitions keeps other values of the record
+        // than the one checked: it is read again.
+        if (rules->repetitions > 1) {
+            rules->held.reset();
+            continue;
+        }
+        for (const std::string& old : rules->keysOf[record]) {
+            std::vector<uint64_t>& holding = (*rules->held)[old];
+            std::erase(holding, record);
+        }
+        for (const std::string& key : keys)
+            (*rules->held)[key].push_back(record);
+        rules->keysOf[record] = keys;
+        rules->heldRecordsStamp = file->GetRecordsStamp(mTableKey.GetValue());
+        rules->heldDefinitionCount = file->GetDefinitionModCount();
+    }
+    mLastChecked.clear();
 }
 
 DBValidation::Failure DBValidation::CheckRules(Rules& rules, const DBRecord& record, uint16_t repetition,
@@ -379,7 +515,8 @@ DBValidation::Failure DBValidation::CheckRules(Rules& rules, const DBRecord& rec
     }
     if (!failure) return failure;
 
-    failure.overridable = mOccasion == kDataEntry && !rules.Has(DBField::kValidAllowOverride);
+    failure.strict = rules.Has(DBField::kValidAllowOverride);
+    failure.overridable = mOccasion == kDataEntry && !failure.strict;
     unistring message = rules.message;
     if (message.empty()) {
         message = DBResource::GetResourceString(kRuleEngineTexts, textId);

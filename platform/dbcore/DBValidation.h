@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Quarn {
 
@@ -66,6 +68,8 @@ public:
         /// The user may keep the value all the same: only in data entry, and
         /// only where the field's rules allow it.
         bool overridable{false};
+        /// The field's rules let no one keep a failing value, on any occasion.
+        bool strict{false};
         /// The rule's code, with the field's name (DBFieldError) and the
         /// words the user reads (ErrorString): the field's own message when
         /// it has one, else the rule's.
@@ -95,6 +99,11 @@ public:
     /// field would hold it.
     Failure CheckValue(const DBRecord& record, const KTAbstractKey& fieldKey, uint16_t repetition,
                        const DBData& value);
+    /// The record Check passed last was written with those values, under
+    /// this key: the unique and existing checks that follow count them
+    /// without reading the table again. A caller that checks many records
+    /// (an import, a replace) tells of each one it writes.
+    void NoteWritten(const KTAbstractKey& recordKey);
 
 private:
     struct Rules;
@@ -102,13 +111,18 @@ private:
     /// with no rule to check.
     Rules* RulesOf(uint64_t field);
     Failure CheckRules(Rules& rules, const DBRecord& record, uint16_t repetition, const DBData& value);
-    /// Whether another record than `record` holds a value equal to `value`.
-    DBError OtherRecordHolds(const Rules& rules, uint64_t record, const DBData& value, bool& held);
+    /// Whether another record than `record` holds a value equal to `value`:
+    /// asked of the field's index where it has one, else of the values of
+    /// the table read once (Rules::held).
+    DBError OtherRecordHolds(Rules& rules, uint64_t record, const DBData& value, bool& held);
 
     DBFileUser& mFileUser;
     KTSerialKey<9> mTableKey;
     Occasion mOccasion;
     std::map<uint64_t, std::unique_ptr<Rules>> mRules;
+    /// The match keys of the values the last Check looked up without an
+    /// index, by field, for NoteWritten.
+    std::vector<std::pair<uint64_t, std::vector<std::string>>> mLastChecked;
 };
 
 } // namespace Quarn

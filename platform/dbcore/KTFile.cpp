@@ -1430,6 +1430,7 @@ DBError KTFile::Close() {
     if (mTransactionDepth > 0 && !sqlite3_get_autocommit(mStore->db))
         sqlite3_exec(mStore->db, "ROLLBACK", nullptr, nullptr, nullptr);
     mTransactionDepth = 0;
+    mWhenCommitted.clear();
     int result = mStore->Close();
     mStore.reset();
     mReadOnlyCopy = false;
@@ -1465,6 +1466,9 @@ DBError KTFile::CommitTransaction() {
             else
                 before.back().first = mTransactionDepth - 1;
         }
+        // The level's actions now wait with the level around it.
+        for (WaitingAction& waiting : mWhenCommitted)
+            if (waiting.depth == mTransactionDepth) waiting.depth = mTransactionDepth - 1;
         --mTransactionDepth;
         return error;
     }
@@ -1477,13 +1481,35 @@ DBError KTFile::CommitTransaction() {
         mStore->DropStaged();
         ForgetSerials();
         ForgetKnownParent();
+        // Taken out first: an action may write again and wait in turn.
+        std::vector<WaitingAction> waiting = std::exchange(mWhenCommitted, {});
+        if (!error.IsError())
+            for (WaitingAction& entry : waiting)
+                entry.action();
     }
     return error;
+}
+
+uint64_t KTFile::WhenCommitted(std::function<void()> action) {
+    const uint64_t name = ++mLastActionName;
+    if (mTransactionDepth == 0)
+        action();
+    else
+        mWhenCommitted.push_back({mTransactionDepth, name, std::move(action)});
+    return name;
+}
+
+bool KTFile::IsWaiting(uint64_t action) const {
+    return std::ranges::any_of(mWhenCommitted,
+                               [action](const WaitingAction& waiting) { return waiting.name == action; });
 }
 
 DBError KTFile::AbortTransaction() {
     if (!IsOpen() || mTransactionDepth == 0) return FailWith(DBError::kInvalidRequest);
     DBError error;
+    // What was to follow the work rolled back goes with it.
+    std::erase_if(mWhenCommitted,
+                  [this](const WaitingAction& waiting) { return waiting.depth >= mTransactionDepth; });
     if (mTransactionDepth > 1) {
         error = Run(kNestRollbackTo);
         ResyncHostedChanges();

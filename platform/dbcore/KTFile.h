@@ -179,6 +179,19 @@ public:
     /// Marks a top-level key ([1][value]) whose subtree holds data rather
     /// than definitions: writes below it leave GetDefinitionModCount alone.
     void MarkDataRoot(uint8_t value) { mDataRoots[value] = true; }
+    /// While one lives, writes of the file leave GetDefinitionModCount alone:
+    /// a counter kept among the definitions (a field's next serial number)
+    /// that no cached definition reads. A roll-back still counts.
+    class CounterWrites {
+    public:
+        explicit CounterWrites(KTFile& file) : mFile(file) { ++mFile.mCounterWrites; }
+        ~CounterWrites() { --mFile.mCounterWrites; }
+        CounterWrites(const CounterWrites&) = delete;
+        CounterWrites& operator=(const CounterWrites&) = delete;
+
+    private:
+        KTFile& mFile;
+    };
 
     // Encryption at rest: files of this engine are not enciphered, so a file has no
     // salt, no shared key identifier and no hint, and the key callbacks are never asked.
@@ -197,6 +210,13 @@ public:
     DBError BeginTransaction();
     DBError CommitTransaction();
     DBError AbortTransaction();
+    /// Runs the action once what has been written so far is in the file for
+    /// good: at once outside a transaction, else after the outermost commit.
+    /// It is dropped when the transaction level it was asked at is rolled
+    /// back. The answer names it for IsWaiting.
+    uint64_t WhenCommitted(std::function<void()> action);
+    /// Whether the action WhenCommitted named is still waiting for its commit.
+    bool IsWaiting(uint64_t action) const;
     int32_t GetTransactionDepth() const { return mTransactionDepth; }
 
     /// A position anchored at the root of this file.
@@ -329,7 +349,7 @@ private:
     /// A write below the path.
     void NoteWriteAt(const KTAbstractKey& path) {
         ++mModCount;
-        if (!IsBelowDataRoot(path)) ++mDefinitionModCount;
+        if (mCounterWrites == 0 && !IsBelowDataRoot(path)) ++mDefinitionModCount;
     }
     bool IsBelowDataRoot(const KTAbstractKey& path) const {
         return path.GetLength() >= 2 && path.GetContent()[0] == 1 && mDataRoots[path.GetContent()[1]];
@@ -346,6 +366,16 @@ private:
     int32_t mTransactionDepth{0};
     uint64_t mModCount{0};
     uint64_t mDefinitionModCount{0};
+    int32_t mCounterWrites{0};
+    /// The actions waiting for the outermost commit, with the transaction
+    /// level each belongs to now and its name.
+    struct WaitingAction {
+        int32_t depth;
+        uint64_t name;
+        std::function<void()> action;
+    };
+    std::vector<WaitingAction> mWhenCommitted;
+    uint64_t mLastActionName{0};
     bool mDataRoots[256]{};
 };
 

@@ -174,6 +174,7 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
 
     mKind = kind;
     mOwnerKind = kDataEntryOwner;
+    mToldProhibited = false;
     mObjKey = objectKey;
     mRepetition = repetition;
     mRowKey = rowKey;
@@ -376,7 +377,7 @@ void ActiveObjectBase::ResetState(int32_t kind) {
     mText.clear();
     mSelStart = mSelEnd = 0;
     mOptionFocusItem = 0;
-    mReadOnly = mHasText = mDirty = mSelectAllOnEntry = false;
+    mReadOnly = mHasText = mDirty = mSelectAllOnEntry = mToldProhibited = false;
     // Left without saving, the values held with the edit go with it.
     mHeldFields.clear();
     mValueListIter = nullptr;
@@ -912,7 +913,8 @@ DBError ActiveObjectBase::GrabWriteAccess() {
     if (DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(mWindow->GetFileUser());
         fields && !sProgramWrite && IsFieldKind(mKind) && fields->MemberExists(mFieldSpec.GetFieldKey()) &&
         DBField(*fields, mFieldSpec.GetFieldKey()).HasAnyOfOptions(DBField::kOptionProhibitModify))
-        return DBError(DBError::kFieldNotModifiable);
+        return DBError(std::exchange(mToldProhibited, true) ? DBError::kUserCancel
+                                                            : DBError::kFieldNotModifiable);
     if (mHoldsRecordLock) return DBError();
     // Another client of a hosted file may be editing the same record: the
     // first change of the entry takes the record's lock, or names who holds it.

@@ -462,6 +462,9 @@ private:
     /// The record whose lock the entry took with its first change; let go
     /// when the entry is left.
     bool mHoldsRecordLock{false};
+    /// The user was told in this entry that the field may not be changed:
+    /// the keys typed after it are refused without telling again.
+    bool mToldProhibited{false};
     /// The save of an entry of a hosted file, in a transaction of its own:
     /// refused when another client changed the entry's value since the entry
     /// read it; given up unless committed.

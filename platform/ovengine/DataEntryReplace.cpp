@@ -194,8 +194,11 @@ DBError DataEntryView::ReplaceRecords() {
     // kReplaceSteps of them, so that a small set still answers Cancel soon.
     const uint64_t batchSize = std::clamp<uint64_t>(count / kReplaceSteps, 1, kMaxReplaceBatch);
     uint64_t held = 0;
+    uint64_t invalid = 0;
     uint64_t written = 0;
     DBError result;
+    // The new values meet the rules that hold always; no one is there to keep one that fails.
+    DBValidation validation(*mFileUser, rows->GetTableKey(), DBValidation::kOutsideEntry);
     bool cancelled = false;
     {
         Task task(kReplaceTask);
@@ -209,6 +212,7 @@ DBError DataEntryView::ReplaceRecords() {
             const uint64_t last = std::min(count, first + batchSize - 1);
             uint64_t batchWritten = 0;
             uint64_t batchHeld = 0;
+            uint64_t batchInvalid = 0;
             // A batch that fails is rolled back whole when the transaction
             // ends uncommitted: the records before it stay as written.
             KTTransaction batch(*file);
@@ -255,18 +259,28 @@ DBError DataEntryView::ReplaceRecords() {
                     continue;
                 }
                 result = record.SetFieldData(field.GetKey(), std::move(value), repetition);
+                // A value that fails the field's rules that hold always leaves
+                // the record as it was, counted, as an import skips it.
+                if (!result.IsError() && validation.Check(record)) {
+                    ++batchInvalid;
+                    continue;
+                }
                 // The batch goes back whole when a record fails.
                 if (!result.IsError()) result = record.CommitInBatch();
                 if (result.GetError() == DBError::kDataMissing && !record.Exists()) {
                     result = DBError();
                     continue;
                 }
-                if (!result.IsError()) ++batchWritten;
+                if (!result.IsError()) {
+                    validation.NoteWritten(recordKey);
+                    ++batchWritten;
+                }
             }
             if (!result.IsError()) result = batch.Commit();
             if (result.IsError()) break;
             written += batchWritten;
             held += batchHeld;
+            invalid += batchInvalid;
         }
         if (!result.IsError() && !cancelled) task.SetCurrent(static_cast<int64_t>(count));
     }
@@ -286,7 +300,13 @@ DBError DataEntryView::ReplaceRecords() {
         partial.AttachCounts(static_cast<int64_t>(written), static_cast<int64_t>(count));
         return partial;
     }
-    if (result.IsError() || held == 0) return result;
+    if (result.IsError()) return result;
+    if (invalid > 0) {
+        DBError refused(kRecordsNotValid);
+        refused.AttachCounts(static_cast<int64_t>(invalid + held), static_cast<int64_t>(count));
+        return refused;
+    }
+    if (held == 0) return result;
     DBError locked(kRecordsLocked);
     locked.AttachCounts(static_cast<int64_t>(held), static_cast<int64_t>(count));
     return locked;

@@ -3,6 +3,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
@@ -12,6 +13,7 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSession.h"
+#include "dbcore/DBValidation.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/FieldDrawing.h"
@@ -653,6 +655,25 @@ DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bo
         DBFieldCatalog* fields = mFileUser->GetFieldCatalog(rows.GetTableKey());
         if (!fields) return DBError(DBError::kDataMissing);
         const DBRecord source(*mFileUser, rows.GetTableKey(), mCursor->GetRowKey());
+        // The copy meets the rules that hold always and let no one keep a
+        // failing value, with the values it enters itself (a new serial
+        // number): a unique value copied as it is fails, and no copy is made.
+        record.SetCommitCheck([this](const DBRecord& copy) {
+            DBValidation validation(*mFileUser, copy.GetTableKey(), DBValidation::kOutsideEntry);
+            DBError refused;
+            copy.ForEachChange([&](uint64_t field, uint16_t repetition, const DBData& value) {
+                if (refused.IsError()) return;
+                const DBValidation::Failure failure =
+                    validation.CheckValue(copy, KTSerialKey<9>(field), repetition, value);
+                if (!failure || !failure.strict) return;
+                refused = DBError(kCopyNotValid);
+                refused.AttachExtendedError(failure.error.GetError());
+                if (const ErrorString* words = ErrorString::Retrieve(failure.error))
+                    refused.AttachDetail(new ErrorString(words->GetText()));
+                refused.AttachDetail(new DBFieldError(failure.fieldName));
+            });
+            return refused;
+        });
         for (const KTSerialKey<9>& fieldKey : fields->GetOrder(KList)) {
             DBField field(*fields, fieldKey);
             if (field.GetFieldType() != DBField::kFieldTypeData) continue;

@@ -154,10 +154,20 @@ public:
     /// field cannot take, a formula's error, a write refused) is rolled back
     /// whole: after earlier batches were written the run ends with
     /// kReplaceIncomplete, with the same counts and the failure's code as
-    /// extended error; before any, with the failure's own error.
+    /// extended error; before any, with the failure's own error. A record
+    /// whose new value fails the field's rules that hold always is left as
+    /// it was and counted: the run ends with kRecordsNotValid.
     DBError ReplaceRecords();
     /// "^1 of ^2 records could not be processed": some were held elsewhere.
     static constexpr int32_t kRecordsLocked = 2036;
+    /// "^1 of ^2 records were left as they were: the new value does not meet
+    /// the field's validation rules." Those held elsewhere are counted in.
+    static constexpr int32_t kRecordsNotValid = 2060;
+    /// A copy Duplicate Record did not make: a value of it fails a rule of its
+    /// field that holds always and lets no one keep it. The alert gives the
+    /// rule's words, which name the field; the rule's own code is the
+    /// extended error.
+    static constexpr int32_t kCopyNotValid = 2061;
     /// "The replace was stopped: ^1 of ^2 records were changed."
     static constexpr int32_t kReplaceStopped = 2058;
     /// "Only ^1 of ^2 records were changed: a record could not be written, ..."

@@ -1085,6 +1085,7 @@ DBError OVImportManager::ImportRecords() {
                         break;
                     }
                     error = record.Commit();
+                    if (!error.IsError()) validation.NoteWritten(record.GetKey());
                     if (error.IsError())
                         problem =
                             "the record could not be saved (error " + std::to_string(error.GetError()) + ")";

@@ -1,8 +1,10 @@
 #include "definitions/CDefFieldsOptionsSheet.h"
 
+#include "basekit/Task.h"
 #include "constants/SharedConstants.h"
 #include "dbcore/DBBaseDirectoryCatalog.h"
 #include "dbcore/DBCalc.h"
+#include "dbcore/DBContainerStorage.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBLockMgr.h"
@@ -55,6 +57,46 @@ bool Checked(const CDialog& page, int id) {
 
 uint32_t WithBit(uint32_t word, uint32_t bit, bool on) {
     return on ? word | bit : word & ~bit;
+}
+
+/// The progress window of moving container data to where the field keeps it.
+constexpr int32_t kTransferTask = 14115;
+
+/// Where a container field keeps its data: its records' containers move
+/// when it changes.
+struct ContainerPlace {
+    uint32_t storage{0};
+    uint32_t directory{0};
+    unistring path;
+    bool operator==(const ContainerPlace&) const = default;
+};
+
+ContainerPlace PlaceOf(const DBField& field) {
+    const uint32_t storage =
+        field.GetOptions() & (DBField::kOptionStoredExternally | DBField::kOptionOpenStorage);
+    if (!(storage & DBField::kOptionStoredExternally)) return {};
+    return {storage, field.GetBaseDirectoryID(),
+            (storage & DBField::kOptionOpenStorage) ? field.GetOpenStoragePath() : unistring()};
+}
+
+/// Moves the field's containers to where it keeps them now, in the progress
+/// window; a move cut short stays marked on the field and goes on the next
+/// time the sheet is left with OK.
+void MoveContainers(DBField& field) {
+    DBFileUser* fileUser = field.GetFileUser();
+    if (!fileUser) return;
+    const unistring name = field.GetName();
+    Task task(kTransferTask, &name);
+    uint64_t missing = 0;
+    const DBError error = DBContainerStorage::MoveToStorage(
+        *fileUser, field.GetFieldCatalog().GetBaseTableKey(), field.GetKey(), {},
+        [&task](uint64_t done, uint64_t total) {
+            task.SetRange(0, int64_t(total));
+            task.SetCurrent(int64_t(done));
+            return task.Continue();
+        },
+        missing);
+    if (error.IsError() && !error.IsCancel()) ReportError(error);
 }
 
 std::unique_ptr<XMenu> MenuFromTexts(int menuId, int firstText, int count) {
@@ -136,6 +178,13 @@ void CDefFieldsOptionsSheet::OnOK() {
     // Every page puts its values into the field before the field is committed.
     for (int i = 0; i < GetPageCount(); ++i)
         if (CPropertyPage* page = GetPage(i); page->m_hWnd && !page->OnApply()) return;
+    // A second object on the member reads the definition as kept, before the edit.
+    const bool container =
+        mField->GetFieldType() == DBField::kFieldTypeData && mField->GetDataType() == DBField::kDataContainer;
+    const bool moves =
+        container && !(PlaceOf(DBField(mField->GetFieldCatalog(), mField->GetKey())) == PlaceOf(*mField));
+    // Marked with the change itself: a move cut short is known to be owed.
+    if (moves) mField->SetOptions(mField->GetOptions() | DBField::kOptionTransferPending);
     const DBError error = CommitSchemaChange(mField->GetFileUser(), mField->GetFieldCatalog().GetBaseTableKey(),
                                              [this] { return mField->Commit(); });
     // Given up while another user held the definitions: the sheet stays, its changes open, for Cancel.
@@ -145,6 +194,7 @@ void CDefFieldsOptionsSheet::OnOK() {
         return;
     }
     NotifyFieldDefinitionsChanged(false, {mField->GetName()});
+    if (container && mField->HasAnyOfOptions(DBField::kOptionTransferPending)) MoveContainers(*mField);
     EndDialog(IDOK);
 }
 

@@ -1,6 +1,8 @@
 #include "files/SaveCopy.h"
 
+#include "basekit/Task.h"
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBContainerStorage.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
@@ -21,6 +23,7 @@
 #include <sys/statvfs.h>
 
 #include <filesystem>
+#include <set>
 
 using Quarn::DBError;
 using Quarn::DBField;
@@ -31,7 +34,11 @@ namespace {
 /// The suffix of a clone's name beside its original.
 constexpr int32_t kCloneSuffix = 459;
 /// A field option: the container's data is still to be brought into the file.
-constexpr uint32_t kTransferPending = 0x4000;
+constexpr uint32_t kTransferPending = DBField::kOptionTransferPending;
+/// The progress window of bringing container data into a copy.
+constexpr int32_t kTransferTask = 14115;
+/// Room asked for beyond the containers brought into a self-contained copy.
+constexpr int64_t kTransferReserve = 100LL * 1024 * 1024;
 
 SaveCopyFollowUp sFollowUp;
 
@@ -98,11 +105,39 @@ DBError NamingCopy(DBError error, const Quarn::UniversalPath& destination) {
     return error;
 }
 
+/// The bytes of the containers the file's records keep outside it.
+DBError GatherOutsideSize(Quarn::DBFile& file, int64_t& total) {
+    total = 0;
+    std::set<std::filesystem::path> named;
+    if (DBError error = Quarn::DBContainerStorage::NamedFiles(file, named); error.IsError()) return error;
+    for (const std::filesystem::path& path : named) {
+        std::error_code failed;
+        const uintmax_t size = std::filesystem::file_size(path, failed);
+        if (!failed) total += int64_t(size);
+    }
+    return {};
+}
+
+/// A copy's records name their containers kept outside as the original's do,
+/// relative to the copy's folder: the files go there too.
+DBError CopyOutsideFiles(Quarn::DBFile& file, const Quarn::UniversalPath& destination) {
+    const DBError error = Quarn::DBContainerStorage::CopyNamedFiles(
+        file, std::filesystem::path(destination.GetPlatformFormat()).parent_path());
+    // A copy whose containers cannot be read beside it is no copy.
+    if (error.IsError()) Quarn::KTFile::Remove(destination);
+    return error;
+}
+
 DBError SelfContainedCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& destination) {
-    // The external data is not measured here: only the file itself needs room.
-    if (DBError error = CheckFreeSpaceForCopy(fileUser, destination, 0); error.IsError()) return error;
-    if (DBError error = fileUser.GetMainFile()->SaveCopy(destination, ClearHostedTag); error.IsError())
-        return error;
+    Quarn::DBFile& file = *fileUser.GetMainFile();
+    const Quarn::unistring name = destination.GetName();
+    Quarn::Task task(kTransferTask, &name);
+    int64_t outside = 0;
+    if (DBError error = GatherOutsideSize(file, outside); error.IsError()) return error;
+    // The containers come into the copy: room for them, and some to spare.
+    if (outside > 0) outside += kTransferReserve;
+    if (DBError error = CheckFreeSpaceForCopy(fileUser, destination, outside); error.IsError()) return error;
+    if (DBError error = file.SaveCopy(destination, ClearHostedTag); error.IsError()) return error;
     Quarn::DBSession session;
     DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> copy;
@@ -113,6 +148,18 @@ DBError SelfContainedCopy(Quarn::DBFileUser& fileUser, const Quarn::UniversalPat
         session.OpenFileUser(error, copy, destination, nullptr, fileUser.GetAuthenticationInfo(), 0);
     if (!error.IsError()) {
         error = MarkContainerFieldsEmbedded(*copy);
+        // The copy's references are read where the original lies; its files
+        // are the original's and stay.
+        uint64_t missing = 0;
+        if (!error.IsError())
+            error = Quarn::DBContainerStorage::MovePending(
+                *copy, Quarn::DBContainerStorage::FileFolder(file),
+                [&task](uint64_t done, uint64_t total) {
+                    task.SetRange(0, int64_t(total));
+                    task.SetCurrent(int64_t(done));
+                    return task.Continue();
+                },
+                missing);
         DBError closed;
         session.CloseFileUser(closed, copy.get());
         if (!error.IsError()) error = closed;
@@ -248,10 +295,12 @@ DBError SaveCopyOfFile(Quarn::DBFileUser& fileUser, Quarn::UniversalPath& path, 
     case kCopyAsIs:
         error = CheckFreeSpaceForCopy(fileUser, path, 0);
         if (!error.IsError()) error = file->SaveCopy(path, ClearHostedTag);
+        if (!error.IsError()) error = CopyOutsideFiles(*file, path);
         break;
     case kCopyCompacted:
         error = CheckFreeSpaceForCopy(fileUser, path, 0);
         if (!error.IsError()) error = file->SaveCompactedCopy(path, ClearHostedTag);
+        if (!error.IsError()) error = CopyOutsideFiles(*file, path);
         break;
     case kCopyClone:
         // Without records a clone is small: no room is asked for.

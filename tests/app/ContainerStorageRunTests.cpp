@@ -41,4 +41,22 @@ TEST_F(ContainerStorageRun, AnInsertedPictureGoesIntoTheFieldsFolderAndReadsBack
     EXPECT_EQ(copy.find(tiff.substr(0, 256)), std::string::npos);
 }
 
+// samples/runs/container-move.txt: the photos moved out of the file by the
+// Options sheet's OK, the first contact deleted, the photos moved back in.
+TEST_F(ContainerStorageRun, ThePhotosMoveOutAndBackInWithTheFieldsStorage) {
+    const std::string before = CopyOfSample("Before.ovp12");
+    const Quarn::DBData second = ContactData(before, u"Photo", 2);
+    ASSERT_FALSE(second.IsEmpty());
+    ASSERT_EQ(Play("container-move.txt"), 0);
+    EXPECT_NE(Picture("container-moved-out.png"), nullptr);
+    EXPECT_NE(Picture("container-moved-in.png"), nullptr);
+    // The first contact is gone; the next one's photo is in the file again,
+    // and no file is left outside it.
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 1), ContactText(before, u"First Name", 2));
+    EXPECT_EQ(ContactData(Copy(), u"Photo", 1), second);
+    const std::filesystem::path outside = std::filesystem::path(ProgramFolder()) / "runs" / "Photo";
+    ASSERT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
 } // namespace

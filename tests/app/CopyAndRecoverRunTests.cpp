@@ -6,11 +6,14 @@
 #include "AppFixture.h"
 #include "FullDisk.h"
 
+#include "basekit/Task.h"
+#include "dbcore/DBContainerStorage.h"
 #include "dbcore/DBDamagedFile.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBLogger.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
@@ -19,7 +22,6 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
-#include "basekit/Task.h"
 #include "files/FileRecover.h"
 #include "files/SaveCopy.h"
 #include "files/conversion/LayoutModelConversion.h"
@@ -37,6 +39,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -167,7 +170,21 @@ std::string Garbage(size_t size) {
     return bytes;
 }
 
-class CopyAndRecover : public AppFixture {};
+class CopyAndRecover : public AppFixture {
+protected:
+    /// The file at the path, opened on its own in the session, its container
+    /// fields set to store outside it.
+    Quarn::OVFileUser* OpenStoringOutside(Quarn::OVSession& session, const std::string& path,
+                                          Quarn::RefCountedObjPtr<Quarn::DBFileUser>& opened) {
+        DBError error;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+        EXPECT_FALSE(error.IsError()) << error.GetError();
+        if (error.IsError()) return nullptr;
+        auto* file = static_cast<Quarn::OVFileUser*>(opened.get());
+        StoreContainersOutside(*file);
+        return file;
+    }
+};
 
 TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     const std::string source = CopyOfSample("Source.ovp12");
@@ -180,10 +197,9 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     Quarn::OVSession session;
     DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(source), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError()) << error.GetError();
-    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
-    StoreContainersOutside(file);
+    Quarn::OVFileUser* sourceFile = OpenStoringOutside(session, source, opened);
+    ASSERT_NE(sourceFile, nullptr);
+    auto& file = *sourceFile;
     const std::string sourceBytes = FileBytes(source);
 
     struct Case {
@@ -204,9 +220,9 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
         EXPECT_EQ(copy.layouts, original.layouts);
         ASSERT_EQ(copy.containerOptions.size(), original.containerOptions.size());
         for (const uint32_t options : copy.containerOptions) {
-            // Only the self-contained copy embeds them, marked for the transfer.
+            // Only the self-contained copy embeds them, its transfer done.
             EXPECT_EQ((options & DBField::kOptionStoredExternally) != 0, c.kind != kCopySelfContained);
-            EXPECT_EQ((options & 0x4000) != 0, c.kind == kCopySelfContained);
+            EXPECT_EQ(options & DBField::kOptionTransferPending, 0u);
         }
         if (c.kind == kCopyCompacted || c.kind == kCopyClone) {
             EXPECT_LE(fs::file_size(destination.GetPlatformFormat()), sourceBytes.size());
@@ -229,6 +245,94 @@ TEST_F(CopyAndRecover, EachKindOfCopyOpensWithWhatItKeeps) {
     }
     (void)session.CloseFileUser(error, opened.get());
     EXPECT_TRUE(Read(source).opened);
+}
+
+// Containers kept outside the file reach every copy with records: a copy
+// elsewhere finds them beside it, copied there, and a self-contained copy
+// holds them itself, in its own folder or the original's, the original's
+// files staying where they are.
+TEST_F(CopyAndRecover, ACopyCarriesOrHoldsTheContainersKeptOutside) {
+    const std::string source = CopyOfSample("Source.ovp12");
+    Quarn::OVSession session;
+    DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    Quarn::OVFileUser* sourceFile = OpenStoringOutside(session, source, opened);
+    ASSERT_NE(sourceFile, nullptr);
+    auto& file = *sourceFile;
+    // The first contact's first container field, given a picture that goes out.
+    Quarn::KTSerialKey<9> occurrence, table, field;
+    ASSERT_TRUE(file.GetTableAliasCatalog().GetKeyByName(u"Contacts", occurrence));
+    table = file.GetTableAliasCatalog().GetBaseTableKey(occurrence);
+    for (const auto& key : file.GetFieldCatalog(table)->GetOrder(Quarn::KList))
+        if (DBField(*file.GetFieldCatalog(table), key).GetDataType() == DBField::kDataContainer) {
+            field = key;
+            break;
+        }
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    ASSERT_FALSE(file.FindAll(occurrence, rows).IsError());
+    const Quarn::KTSerialKey<9> record = rows->GetRowKey(1);
+    Quarn::DBData picture;
+    picture.SetAsContainer(Quarn::QuadChar::kType_GIFf, {'G', 'I', 'F', '8', '9', 'a'});
+    {
+        Quarn::DBRecord row(file, table, record);
+        ASSERT_FALSE(row.SetFieldData(field, picture).IsError());
+        ASSERT_FALSE(row.Commit().IsError());
+    }
+    // The one file a record names outside the file.
+    std::set<fs::path> named;
+    ASSERT_FALSE(Quarn::DBContainerStorage::NamedFiles(*file.GetMainFile(), named).IsError());
+    ASSERT_EQ(named.size(), 1u);
+    const fs::path original = *named.begin();
+    const fs::path sourceFolder = fs::path(source).parent_path();
+    const fs::path relative = original.lexically_relative(sourceFolder);
+    const auto stored = [&](const std::string& path, bool& reference) {
+        Quarn::OVSession reading;
+        DBError failed;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> copy;
+        reading.OpenFileUser(failed, copy, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+        Quarn::DBData value;
+        EXPECT_TRUE(copy);
+        if (!copy) return value;
+        EXPECT_FALSE(Quarn::DBRecord(*copy, table, record).GetFieldData(field, value).IsError());
+        // The record's own bytes: a reference, or the value itself.
+        Quarn::DBData raw;
+        std::vector<uint8_t> bytes;
+        Quarn::KTPosition records;
+        Quarn::KTKey<255> tablePath(Quarn::KRecords);
+        tablePath.Append(table);
+        reference = records.GetAnchor(*copy->GetMainFile(), tablePath) &&
+                    Quarn::DBRecord::ReadStoredValue(records, record, field.GetValue(), 1, bytes) &&
+                    !Quarn::DBRecord::DecodeValue(bytes, DBField::kDataContainer, raw).IsError() &&
+                    Quarn::DBContainerStorage::IsReference(raw);
+        (void)reading.CloseFileUser(failed, copy.get());
+        return value;
+    };
+    struct Case {
+        int32_t kind;
+        const char* folder;
+        bool reference;
+    };
+    for (const Case& c :
+         {Case{kCopyAsIs, "elsewhere", true}, Case{kCopyCompacted, "compacted", true},
+          Case{kCopySelfContained, "contained", false}, Case{kCopySelfContained, "", false}}) {
+        SCOPED_TRACE(std::to_string(c.kind) + " in '" + c.folder + "'");
+        const fs::path folder = *c.folder ? fs::path(mFiles.Append(c.folder)) : sourceFolder;
+        fs::create_directories(folder);
+        Quarn::UniversalPath destination = Quarn::UniversalPath::FromPlatform(
+            (folder / (std::string("Copy ") + std::to_string(c.kind) + ".ovp12")).string());
+        int32_t kind = c.kind;
+        ASSERT_FALSE(SaveCopyOfFile(file, destination, kind, kSaveCopyPerform).IsError());
+        bool reference = false;
+        EXPECT_EQ(stored(destination.GetPlatformFormat(), reference), picture);
+        EXPECT_EQ(reference, c.reference);
+        if (*c.folder) EXPECT_EQ(fs::exists(folder / relative), c.reference);
+        // The original's file is still there, and its record reads it.
+        EXPECT_TRUE(fs::exists(original));
+        Quarn::DBData value;
+        EXPECT_FALSE(Quarn::DBRecord(file, table, record).GetFieldData(field, value).IsError());
+        EXPECT_EQ(value, picture);
+    }
+    (void)session.CloseFileUser(error, opened.get());
 }
 
 // The dialog's kind list renames a proposal the user left as it was between

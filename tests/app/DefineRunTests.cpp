@@ -206,8 +206,9 @@ TEST_F(DefineRun, NewRecordsTakeTheConstantAndTheSerialNumbersSetInFieldOptions)
 }
 
 // samples/runs/validation.txt: a maximum length the user overrides after
-// editing on, and a not-empty rule without overriding whose own message
-// refuses an emptied Phone until a number is typed.
+// editing on, a not-empty rule without overriding whose own message
+// refuses an emptied Phone until a number is typed, and a unique Phone
+// checked always that keeps Duplicate Record from making a copy.
 TEST_F(DefineRun, ValidationAlertsKeepTheLongCompanyAndRefuseTheEmptyPhone) {
     const std::string sample = PlaceSolution();
     ASSERT_EQ(Play("validation.txt"), 0);
@@ -217,8 +218,11 @@ TEST_F(DefineRun, ValidationAlertsKeepTheLongCompanyAndRefuseTheEmptyPhone) {
             alerts.emplace_back(entry.shown.id, entry.shown.text);
     const unistring tooLong =
         u"The field \"Company\" takes at most 10 characters; \"Lumenforge Works Ltd\" has 20.";
-    EXPECT_EQ(alerts, (std::vector<std::pair<int, unistring>>{
-                          {2507, tooLong}, {2507, tooLong}, {2509, u"Every contact needs a phone number."}}));
+    EXPECT_EQ(alerts,
+              (std::vector<std::pair<int, unistring>>{{2507, tooLong},
+                                                      {2507, tooLong},
+                                                      {2509, u"Every contact needs a phone number."},
+                                                      {10000, u"Every contact needs a phone number."}}));
     EXPECT_EQ(ContactText(Copy(), u"Company"), u"Lumenforge Works Ltd");
     EXPECT_EQ(ContactText(Copy(), u"Phone"), u"555-0199");
     EXPECT_EQ(ContactText(Copy(), u"Company", 2), ContactText(sample, u"Company", 2));

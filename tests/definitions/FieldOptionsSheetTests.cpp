@@ -5,18 +5,22 @@
 #include "EntryFixture.h"
 
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/CDefFieldsOptionsSheet.h"
 #include "definitions/ContainerStorageChangeSet.h"
-#include "entry/LookupDialog.h"
 #include "docwindow/OVDocWindow.h"
+#include "entry/LookupDialog.h"
 #include "ovengine/OVFileUser.h"
 #include "testing/ScriptedUser.h"
 #include "win/AfxDialog.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -387,6 +391,57 @@ TEST_F(FieldOptionsSheetTest, AContainerFieldsStorageChangesAreCollected) {
     unistring path;
     EXPECT_FALSE(photo.GetCalculationText(DBField::kCalcStoragePath, context, path).IsError());
     EXPECT_EQ(path, u"\"Photo/\"");
+}
+
+// OK on a storage change brings the records' pictures along: out into the
+// folder the field names, and back into the file, each reading as before.
+TEST_F(FieldOptionsSheetTest, ContainersGoWhereTheStorageChosenOnOKKeepsThem) {
+    using P = CStorageOptionsPage;
+    CDefFieldsOptionsSheet::SetStartPage(2);
+    Quarn::DBFile& file = *File().GetMainFile();
+    const std::filesystem::path folder =
+        std::filesystem::path(file.GetPath().GetPlatformFormat()).parent_path() / "Photo";
+    const KTSerialKey<9> table = Fields().GetBaseTableKey();
+    // The pictures the contacts have, by record.
+    std::map<uint64_t, Quarn::DBData> pictures;
+    const uint64_t wanted[] = {Key(u"Photo").GetValue()};
+    ASSERT_FALSE(
+        Quarn::DBRecord::ForEachValue(file, table, wanted,
+                                      [&](uint64_t record, uint64_t, uint16_t, Quarn::DBRecord::Bytes) {
+                                          pictures[record];
+                                          return true;
+                                      })
+            .IsError());
+    ASSERT_FALSE(pictures.empty()) << "the sample's contacts have photos";
+    for (auto& [record, value] : pictures)
+        ASSERT_FALSE(Quarn::DBRecord(File(), table, KTSerialKey<9>(record))
+                         .GetFieldData(Key(u"Photo"), value)
+                         .IsError());
+    const auto filesOutside = [&] {
+        size_t count = 0;
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    };
+    const auto readAsBefore = [&] {
+        for (const auto& [record, value] : pictures) {
+            Quarn::DBData now;
+            EXPECT_FALSE(Quarn::DBRecord(File(), table, KTSerialKey<9>(record))
+                             .GetFieldData(Key(u"Photo"), now)
+                             .IsError());
+            EXPECT_EQ(now, value) << record;
+        }
+    };
+    EXPECT_TRUE(
+        Run(u"Photo", {Answer::Button(P::kExternal), Answer::Button(P::kOpen), Answer::Button(IDOK)}));
+    EXPECT_EQ(filesOutside(), pictures.size());
+    EXPECT_FALSE(Stored(u"Photo").HasAnyOfOptions(DBField::kOptionTransferPending));
+    readAsBefore();
+    ScriptedUser::Reset();
+    EXPECT_TRUE(Run(u"Photo", {Answer::Button(P::kExternal), Answer::Button(IDOK)}));
+    EXPECT_EQ(filesOutside(), 0u);
+    readAsBefore();
 }
 
 TEST_F(FieldOptionsSheetTest, AStoragePathOutsideTheFilesFolderIsRefusedWithItsAlert) {

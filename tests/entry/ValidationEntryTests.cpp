@@ -329,4 +329,27 @@ TEST_F(ValidationEntryTest, AnInputMethodsLongCommitIsRefusedWhenTheFieldIsLeft)
     EXPECT_EQ(Stored(u"Company", first), saved);
 }
 
+// A field the user may not change says so once when typed into, not once a
+// key: five characters give one alert, and the record keeps its value.
+TEST_F(ValidationEntryTest, AProhibitedFieldTellsOnceForAllTheKeysTyped) {
+    const Quarn::KTSerialKey<9> first = Records().front();
+    const unistring saved = Stored(u"Company", first);
+    ASSERT_FALSE(DBField(Fields(), Key(u"Company")).SetOptions(DBField::kOptionProhibitModify).IsError());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const Quarn::LayoutObject* field = Field(u"Company");
+        ASSERT_NE(field, nullptr);
+        ASSERT_FALSE(Window()->GotoObject(field->GetKey()).IsError());
+        ScriptedUser::QueueInput(Testing::Input::Type(u"Paris"));
+        ScriptedUser::Queue(Testing::Answer::Button(kKeepOrOkButton));
+        ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+        PlayUser();
+        EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
+        // Entered again, the field tells again.
+        EXPECT_EQ(AlertsShown().size(), 1u);
+        ScriptedUser::Reset();
+        EXPECT_EQ(Stored(u"Company", first), saved);
+    }
+}
+
 } // namespace validation_entry

@@ -274,6 +274,8 @@ constexpr std::array kErrorAlerts = std::to_array<ErrorAlertEntry>({
     {2057, R::kMessage, 129, 1401, 10000, 0, 0},
     {2058, R::kCounts, 129, 985, 10001, 1, 0},
     {2059, R::kCounts, 129, 986, 10002, 1, 0},
+    {2060, R::kCounts, 129, 984, 10002, 1, 0},
+    {2061, R::kErrorText, 129, 1182, 10000, 1, 0},
     {2999, R::kMessage, 329, 1785, 10000, 2, 0},
     {3000, R::kSilent, 0, 0, 10000, 0, 0},
     {3004, R::kMessage, 329, 671, 10001, 0, 0},

@@ -19,6 +19,8 @@
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
 
 #include "testing/TemporaryFolder.h"
 
@@ -333,6 +335,171 @@ TEST_F(DBFieldStorageTest, ContainersStoredOutsideGoWhereTheFieldSaysAndReadBack
     EXPECT_EQ(FilesBelow(base).size(), kept);
     EXPECT_EQ(ReadPhoto(0), Picture());
     EXPECT_EQ(ReadPhoto(3), Picture());
+}
+
+// A container field whose storage changes brings its records' containers
+// along: into files of its folder, from one folder to another, back into
+// the file. The new place is written and committed before the old one is
+// let go of; a move cut short between batches leaves every record whole and
+// goes on when run again.
+TEST_F(DBFieldStorageTest, ContainersMoveWhereTheFieldsStorageNowKeepsThem) {
+    // Enough people for more than one batch of a move.
+    while (keys.size() < 70)
+        Add(u"Someone");
+    DBData gif;
+    gif.SetAsContainer(QuadChar::kType_GIFf, {'G', 'I', 'F', '8'});
+    for (size_t record = 0; record < keys.size(); ++record)
+        ASSERT_FALSE(SetPhoto(record, record % 2 ? gif : Picture()).IsError());
+    const auto expected = [&](size_t record) { return record % 2 ? gif : Picture(); };
+    const auto storedAsReference = [&](size_t record) {
+        KTPosition records;
+        std::vector<uint8_t> stored;
+        DBData raw;
+        KTKey<255> table(KRecords);
+        table.Append(people);
+        return records.GetAnchor(*user->GetMainFile(), table) &&
+               DBRecord::ReadStoredValue(records, keys[record], photo.GetValue(), 1, stored) &&
+               !DBRecord::DecodeValue(stored, DBData::kTypeContainer, raw).IsError() &&
+               DBContainerStorage::IsReference(raw);
+    };
+    const auto move = [&](const std::function<bool(uint64_t, uint64_t)>& proceed = {}) {
+        uint64_t missing = 0;
+        const DBError error = DBContainerStorage::MoveToStorage(*user, people, photo, {}, proceed, missing);
+        EXPECT_EQ(missing, 0u);
+        return error;
+    };
+    const auto pending = [&] {
+        return DBField(Fields(), photo).HasAnyOfOptions(DBField::kOptionTransferPending);
+    };
+    // The containers' files: all below the database file's folder but its own.
+    const auto outside = [&] {
+        std::vector<fs::path> files = FilesBelow(databaseFolder);
+        std::erase_if(files,
+                      [](const fs::path& file) { return file.filename().string().starts_with("s.ovk"); });
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    struct Case {
+        const char* what;
+        bool external;
+        bool secure;
+        const char16_t* pathFormula;
+        fs::path folder; // where every file lies afterwards; none: embedded
+    };
+    const Case cases[] = {
+        {"embedded to open storage", true, false, nullptr, "db/Photo"},
+        {"open storage to another folder", true, false, u"\"Pictures/\"", "db/Pictures"},
+        {"open storage to secure storage", true, true, nullptr, "db/Secure"},
+        {"back into the file", false, false, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(
+            Define(photo, [&](DBField& f) {
+                uint32_t options =
+                    f.GetOptions() & ~(DBField::kOptionStoredExternally | DBField::kOptionOpenStorage);
+                if (c.external) options |= DBField::kOptionStoredExternally;
+                if (!c.secure) options |= DBField::kOptionOpenStorage;
+                f.SetOptions(options | DBField::kOptionTransferPending);
+                if (c.pathFormula) {
+                    ASSERT_FALSE(
+                        f.SetCalculation(DBField::kCalcStoragePath, alias, c.pathFormula, 0, "en").IsError());
+                }
+            }).IsError());
+        const std::vector<fs::path> before = outside();
+        // Cut short after the first batch: the records moved and those not
+        // read back alike, and no file of theirs is gone.
+        int batches = 0;
+        EXPECT_EQ(move([&](uint64_t, uint64_t) { return ++batches < 2; }).GetError(), DBError::kUserCancel);
+        EXPECT_TRUE(pending());
+        for (size_t record = 0; record < keys.size(); ++record)
+            ASSERT_EQ(ReadPhoto(record), expected(record)) << record;
+        EXPECT_EQ(storedAsReference(0), c.external);
+        EXPECT_EQ(storedAsReference(keys.size() - 1), !before.empty());
+        if (!before.empty()) {
+            EXPECT_EQ(std::ranges::count_if(before, [](const fs::path& file) { return fs::exists(file); }),
+                      std::ptrdiff_t(keys.size() - 64));
+        }
+        // Run again, it goes on to the end.
+        ASSERT_FALSE(move().IsError());
+        EXPECT_FALSE(pending());
+        const std::vector<fs::path> after = outside();
+        if (c.external) {
+            EXPECT_EQ(after.size(), keys.size());
+            EXPECT_EQ(FilesBelow(base / c.folder).size(), keys.size());
+        } else {
+            EXPECT_TRUE(after.empty());
+        }
+        Open(false);
+        for (size_t record = 0; record < keys.size(); ++record) {
+            ASSERT_EQ(ReadPhoto(record), expected(record)) << record;
+            EXPECT_EQ(storedAsReference(record), c.external) << record;
+        }
+        // Run once more, nothing moves.
+        ASSERT_FALSE(move().IsError());
+        EXPECT_EQ(outside(), after);
+    }
+}
+
+// A deleted record's containers kept outside go with it once the delete is
+// in the file: alone, or with the others of a Delete All; not when the
+// delete is rolled back, and never a file another record names still.
+TEST_F(DBFieldStorageTest, ADeletedRecordsFilesGoOnceTheDeleteIsCommitted) {
+    ASSERT_FALSE(Define(photo, [](DBField& f) {
+                     f.SetOptions(f.GetOptions() | DBField::kOptionStoredExternally |
+                                  DBField::kOptionOpenStorage);
+                 }).IsError());
+    for (size_t record = 0; record < keys.size(); ++record)
+        ASSERT_FALSE(SetPhoto(record, Picture()).IsError());
+    ASSERT_EQ(FilesBelow(databaseFolder / "Photo").size(), keys.size());
+    const auto fileOf = [&](size_t record) {
+        KTPosition records;
+        std::vector<uint8_t> stored;
+        DBData reference;
+        fs::path named;
+        KTKey<255> table(KRecords);
+        table.Append(people);
+        EXPECT_TRUE(records.GetAnchor(*user->GetMainFile(), table));
+        EXPECT_TRUE(DBRecord::ReadStoredValue(records, keys[record], photo.GetValue(), 1, stored));
+        EXPECT_FALSE(DBRecord::DecodeValue(stored, DBData::kTypeContainer, reference).IsError());
+        EXPECT_TRUE(DBContainerStorage::ReferencedFile(*user->GetMainFile(), reference, named));
+        return std::pair{named, reference};
+    };
+    DBFile& file = *user->GetMainFile();
+
+    // Rolled back: the record and its file stay.
+    const fs::path first = fileOf(0).first;
+    {
+        KTTransaction transaction(file);
+        ASSERT_FALSE(DBRecord(*user, people, keys[0]).Delete().IsError());
+        EXPECT_TRUE(fs::exists(first));
+    }
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_EQ(ReadPhoto(0), Picture());
+
+    // Alone: its file goes.
+    ASSERT_FALSE(DBRecord(*user, people, keys[0]).Delete().IsError());
+    EXPECT_FALSE(fs::exists(first));
+
+    // Another record is given the third one's reference as it is.
+    const auto [third, reference] = fileOf(2);
+    ASSERT_FALSE(SetPhoto(3, reference).IsError());
+    EXPECT_EQ(fileOf(3).first, third);
+    const fs::path second = fileOf(1).first;
+    // Several in one transaction, as Delete All deletes them: their files
+    // wait for its commit, and the one the fourth record names stays.
+    {
+        KTTransaction transaction(file);
+        ASSERT_FALSE(DBRecord(*user, people, keys[1]).Delete().IsError());
+        ASSERT_FALSE(DBRecord(*user, people, keys[2]).Delete().IsError());
+        EXPECT_TRUE(fs::exists(second));
+        ASSERT_FALSE(transaction.Commit().IsError());
+    }
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(fs::exists(third));
+    EXPECT_EQ(ReadPhoto(3), Picture());
+    ASSERT_FALSE(DBRecord(*user, people, keys[3]).Delete().IsError());
+    EXPECT_TRUE(FilesBelow(databaseFolder / "Photo").empty());
 }
 
 TEST_F(DBFieldStorageTest, AFolderOutsideTheFilesOwnIsRefusedAndNothingIsWrittenThere) {

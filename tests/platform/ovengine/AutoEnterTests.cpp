@@ -253,6 +253,20 @@ TEST_F(AutoEnterTest, TheNextSerialValuesGoOnFromTheLastOneTaken) {
     EXPECT_EQ(Value(Current(), entry.serial), u"INV0101");
 }
 
+// Taking a serial number writes the field's next value, not its definition:
+// what the file keeps read of its definitions stays for the next record.
+TEST_F(AutoEnterTest, TakingASerialKeepsTheDefinitionsRead) {
+    ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    const auto entering = fileUser->GetEntryFields(keys.table);
+    const uint64_t stamp = fileUser->GetDefinitionStamp();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    EXPECT_EQ(fileUser->GetDefinitionStamp(), stamp);
+    EXPECT_EQ(fileUser->GetEntryFields(keys.table), entering);
+    EXPECT_EQ(Value(Current(), entry.serial), u"INV0102");
+    EXPECT_EQ(DBField(*fileUser->GetFieldCatalog(keys.table), entry.serial).GetNextSerialValue(), u"INV0103");
+}
+
 TEST(AutoEnterSerials, TheNextValueCountsUpTheLastDigits) {
     const struct {
         const char16_t* value;
@@ -279,8 +293,9 @@ TEST_F(AutoEnterTest, AProhibitedFieldRefusesTheUserButNotAScript) {
     ASSERT_FALSE(window->GotoObject(FieldObject(keys.city)).IsError());
     ActiveObjectBase& active = *window->GetActiveObject();
     EXPECT_EQ(active.SetText(u"Paris").GetError(), DBError::kFieldNotModifiable);
-    EXPECT_EQ(active.InsertData(u"Paris").GetError(), DBError::kFieldNotModifiable);
-    EXPECT_EQ(active.DeleteSelection().GetError(), DBError::kFieldNotModifiable);
+    // The user has been told: what follows in the same entry is refused silently.
+    EXPECT_EQ(active.InsertData(u"Paris").GetError(), DBError::kUserCancel);
+    EXPECT_EQ(active.DeleteSelection().GetError(), DBError::kUserCancel);
     EXPECT_FALSE(active.IsDirty());
     // A script's Set Field goes in, also into the field the user is in.
     const DBFieldSpec city(keys.occurrence, keys.city);
@@ -290,6 +305,42 @@ TEST_F(AutoEnterTest, AProhibitedFieldRefusesTheUserButNotAScript) {
     EXPECT_EQ(Value(keys.records[0], entry.shout), u"PARIS");
     ASSERT_FALSE(window->SetCurrentFieldData(city, Text(u"Lyon")).IsError());
     EXPECT_EQ(Value(keys.records[0], keys.city), u"Lyon");
+}
+
+// Duplicate Record makes no copy that fails a unique rule held always with
+// no override; one whose rule may be overridden, or whose unique field takes
+// a new serial number, is made.
+TEST_F(AutoEnterTest, ADuplicateMeetsTheUniqueRulesThatHoldAlways) {
+    DBFieldCatalog* fields = fileUser->GetFieldCatalog(keys.table);
+    const struct {
+        const char* name;
+        KTSerialKey<9> field;
+        uint32_t rules;
+        bool copied;
+    } cases[] = {
+        {"unique city, no override", keys.city,
+         DBField::kValidUnique | DBField::kValidAlways | DBField::kValidAllowOverride, false},
+        {"unique city, override allowed", keys.city, DBField::kValidUnique | DBField::kValidAlways, true},
+        {"unique during data entry only", keys.city, DBField::kValidUnique | DBField::kValidAllowOverride,
+         true},
+        {"unique serial, a new number", entry.serial,
+         DBField::kValidUnique | DBField::kValidAlways | DBField::kValidAllowOverride, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(c.name);
+        fields = fileUser->GetFieldCatalog(keys.table);
+        ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+        ASSERT_FALSE(Type(keys.city, u"Lima").IsError());
+        ASSERT_FALSE(DBField(*fields, c.field).SetValidationOptions(c.rules).IsError());
+        RefCountedObjPtr<DBRowSet> all;
+        ASSERT_FALSE(fileUser->FindAll(keys.occurrence, all).IsError());
+        const uint64_t before = all->GetRowCount();
+        const DBError duplicated = window->CreateRow(false, true, false, true);
+        EXPECT_EQ(duplicated.GetError(), c.copied ? 0 : DataEntryView::kCopyNotValid);
+        ASSERT_FALSE(fileUser->FindAll(keys.occurrence, all).IsError());
+        EXPECT_EQ(all->GetRowCount(), before + (c.copied ? 1 : 0));
+    }
 }
 
 // A calculation that fails enters an empty value, never a "?".

@@ -214,6 +214,39 @@ TEST_F(ReplaceRecordsTest, ARecordAnotherWindowIsChangingIsSkippedAndCounted) {
     EXPECT_EQ(Cities()[1], u"Typed");
 }
 
+// A new value that fails the field's rules that hold always leaves its
+// record as it was, the others are replaced, and the run says how many were
+// left; rules checked during data entry only let every value in.
+TEST_F(ReplaceRecordsTest, ARecordWhoseNewValueFailsTheRulesIsLeftAndCounted) {
+    for (const bool always : {true, false}) {
+        SCOPED_TRACE(always ? "always" : "during data entry");
+        SetCities({u"Ay", u"Brisa", u"Co"});
+        DBField city(*fileUser->GetFieldCatalog(keys.table), keys.city);
+        ASSERT_FALSE(city.SetValidMaxDataLength(5).IsError());
+        ASSERT_FALSE(city.SetValidationOptions(DBField::kValidMaxLength | DBField::kValidAllowOverride |
+                                               (always ? uint32_t{DBField::kValidAlways} : 0u))
+                         .IsError());
+        Enter(*window, 1, keys.city);
+        window->answer = [this](ReplaceSettings& settings) {
+            settings.SetReplaceAction(ReplaceSettings::kCalculatedResult);
+            settings.AdoptCalcFormula(Formula(u"City & \"xyz\""));
+        };
+        const DBError result = window->ReplaceRecords();
+        if (always) {
+            EXPECT_EQ(result.GetError(), DataEntryView::kRecordsNotValid);
+            const auto counts = ErrorCount::Retrieve(result);
+            ASSERT_TRUE(counts);
+            EXPECT_EQ(counts->GetCount(), 1);
+            EXPECT_EQ(counts->GetCount2(), 3);
+            EXPECT_EQ(Cities(), (std::vector<unistring>{u"Ayxyz", u"Brisa", u"Coxyz"}));
+        } else {
+            EXPECT_FALSE(result.IsError());
+            EXPECT_EQ(Cities(), (std::vector<unistring>{u"Ayxyz", u"Brisaxyz", u"Coxyz"}));
+        }
+        ASSERT_FALSE(window->Abort().IsError());
+    }
+}
+
 TEST_F(ReplaceRecordsTest, AnAbortKeepsTheRecordsAlreadyWritten) {
     SetCities({u"Arden", u"Brisa", u"Cove"});
     Enter(*window, 1, keys.city);
