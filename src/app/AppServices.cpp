@@ -70,6 +70,8 @@ void InstallAppServices() {
     static const AppFindsMenuAccess menuAccess;
     SetDialogHost(&host);
     SetFindsMenuAccess(&menuAccess);
+    InstallEntryHost();
+    InstallPrintHost();
     // The Open Remote dialog's workers list hosts through the program's session.
     SetRemoteSessionSource([]() -> Quarn::DBSession* {
         COVProApp* app = COVProApp::GetApp();

@@ -7,6 +7,7 @@
 #include "find/RecentFindsManager.h"
 #include "find/SavedFindsManager.h"
 #include "print/PrintSettings.h"
+#include "print/PrintingFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -24,7 +25,7 @@ class PageFormat;
 class XMenu;
 class XMenuBar;
 
-class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile {
+class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile, public PrintingFile {
 public:
     /// State flags of the file that the program uses.
     enum : uint32_t {
@@ -55,8 +56,8 @@ public:
 
     bool WasOpenedExplicitly() const { return mExplicitOpen; }
 
-    PageFormat& GetPageFormat();
-    PrintSettings& GetPrintSettings();
+    PageFormat& GetPageFormat() override;
+    PrintSettings& GetPrintSettings() override;
     Quarn::DBError SaveState() override;
 
     Quarn::DBError SetShareable(bool on) override;
@@ -87,18 +88,18 @@ public:
     /// 3 to 6 a blank record with style 0 to 3. Kept in the file beside its
     /// print settings (KStatus, KType), read on first use; a value out of
     /// that range reads as 1.
-    int16_t GetPrintType() const;
+    int16_t GetPrintType() const override;
     /// A value out of the range is refused and changes nothing.
-    void SetPrintType(int16_t type);
+    void SetPrintType(int16_t type) override;
     /// The print type changed: the next save of the file's state writes it.
     void MarkPrintTypeChanged() { mPrintTypeChanged = true; }
 
     /// Set while a page of the file's prints.
     bool IsPrintingInProgress() const { return mPrintingInProgress; }
-    void SetPrintingInProgress(bool on) { mPrintingInProgress = on; }
+    void SetPrintingInProgress(bool on) override { mPrintingInProgress = on; }
     /// Cleared to stop a print of the file after the part at hand; a new
     /// arrangement sets it again.
-    bool GetContinuePrinting() const { return mContinuePrinting; }
+    bool GetContinuePrinting() const override { return mContinuePrinting; }
     void SetContinuePrinting(bool on) { mContinuePrinting = on; }
 
     uint32_t GetIdleDisconnectLimit() const { return mIdleDisconnectLimit; }

@@ -1,7 +1,6 @@
 #include "app/Preferences.h"
 
 #include "app/COVProApp.h"
-#include "app/InterfaceLanguage.h"
 #include "app/LoginDialogs.h"
 #include "app/OVAppSession.h"
 #include "platkit/XRegistry.h"

@@ -9,6 +9,7 @@
 // error it ended with, so that a script step can keep it. Work whose dialogs or
 // engines are not built yet ends with error 3 and shows nothing.
 
+#include "constants/ScriptStepFlags.h"
 #include "scripting/ScriptTriggerGate.h"
 #include "dbcore/DBError.h"
 
@@ -21,19 +22,6 @@ struct ScriptStepOptions;
 class OVWindowModel;
 class OVXMLImportProfile;
 }
-
-/// Flags of the running script step that the handlers read.
-namespace StepFlags {
-/// The step carries its own page format and print settings.
-constexpr uint32_t kOwnOptions = 0x2000000;
-/// The step runs without dialog.
-constexpr uint32_t kNoDialog = 128;
-/// Paste without style.
-constexpr uint32_t kPasteTextOnly = 512;
-/// The step sets an explicit state, on when kStateOn is set too.
-constexpr uint32_t kSetsState = 0x10000;
-constexpr uint32_t kStateOn = 0x20000;
-} // namespace StepFlags
 
 /// The error of work that is not built yet, and of a command that may not run.
 constexpr int32_t kCommandNotAllowed = 3;

@@ -20,7 +20,6 @@
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
-#include "entry/EntryServices.h"
 #include "entry/ContextMenuHooks.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
 #include "ovengine/OVWindowModel.h"

@@ -15,7 +15,6 @@
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
-#include "entry/EntryServices.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"

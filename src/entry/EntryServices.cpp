@@ -1,9 +1,7 @@
 #include "entry/EntryServices.h"
 
-#include "app/WindowList.h"
-#include "layout/window/DSActiveObjectBase.h"
 #include "entry/SpellOptions.h"
-#include "ovengine/OVWindowModel.h"
+#include "ovengine/OVFileUser.h"
 
 namespace {
 int sLockHolderMessageRequests = 0;
@@ -19,12 +17,6 @@ bool IsSpellingReady() {
     return IsSpellingAvailable();
 }
 void InitKeyboardLayoutSupport() {}
-void* CloseFrontWindowPopup(int flag) {
-    Quarn::OVWindowModel* window = GetFrontWindowModel();
-    auto* active = window ? dynamic_cast<DSActiveObjectBase*>(window->GetActiveObject()) : nullptr;
-    if (active) active->CloseDropDown(flag != 0, false);
-    return nullptr;
-}
 
 void SetUpFileSpelling(Quarn::OVFileUser& file) {
     InitFileSpelling(file);

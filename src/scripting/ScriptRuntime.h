@@ -103,6 +103,7 @@ public:
     /// The name of the current script step as the user sees it; empty when none runs.
     const Quarn::unistring& GetStepName() const override { return mStepName; }
     Quarn::ScriptRuntimeBase& GetRuntimeBase() override { return *this; }
+    bool IsWindowFrozen() const override { return DSScriptRuntimeBase::IsWindowFrozen(); }
     void SetStepName(const Quarn::unistring& name) { mStepName = name; }
 
     /// Whether a script runs, waits, or a trigger's script is under way.

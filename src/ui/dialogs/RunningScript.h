@@ -18,6 +18,8 @@ public:
     virtual const Quarn::unistring& GetStepName() const = 0;
     /// Whether a step error reaches the user although the script captures errors.
     virtual bool MustReportError(const Quarn::Error& error) const = 0;
+    /// Whether the script keeps the document windows still (Freeze Window).
+    virtual bool IsWindowFrozen() const = 0;
 
 protected:
     ~RunningScript() = default;
