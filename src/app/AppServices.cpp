@@ -92,6 +92,8 @@ void InstallAppServices() {
     SetMenusInForce(&menusInForce);
     InstallWindowScripting();
     InstallWindowCommands();
+    InstallEntryHost();
+    InstallPrintHost();
     // The Open Remote dialog's workers list hosts through the program's session.
     SetRemoteSessionSource([]() -> Quarn::DBSession* {
         COVProApp* app = COVProApp::GetApp();

@@ -16,3 +16,11 @@ void InstallAppServices();
 /// preferences, find state, format painter, XML service and theme transfer).
 /// InstallAppServices does it too.
 void InstallLowerLayerServices();
+
+/// Installs the program's answers to what field entry asks (entry/EntryHost.h: the
+/// window's commands and menu bar, a button's script, the file's typing options);
+/// InstallAppServices does it too.
+void InstallEntryHost();
+/// Installs the program's answer to what printing asks (print/PrintHost.h: the
+/// active document window); InstallAppServices does it too.
+void InstallPrintHost();

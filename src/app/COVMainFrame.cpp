@@ -2,7 +2,6 @@
 
 #include "app/COVProApp.h"
 #include "app/CloseAndQuit.h"
-#include "app/InterfaceLanguage.h"
 #include "app/KioskMode.h"
 #include "app/MainLoop.h"
 #include "app/OVAppSession.h"
@@ -17,7 +16,6 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
 #include "docwindow/WindowList.h"
-#include "entry/EntryServices.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"

@@ -9,6 +9,7 @@
 #include "platkit/XApp.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
+#include "ui/dialogs/AppUIState.h"
 #include "win/WinHost.h"
 #include "win/WinRegistry.h"
 #include "xtp/XTPResourceManager.h"
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-HMODULE sResourceModule = nullptr;
 
 // A literal, so NUL-terminated.
 const char16_t* const kLanguageValue = RegistryKeys::kRegistryLanguageValue.data();
@@ -103,7 +102,7 @@ bool LoadInterfaceLanguage(COVProApp& app) {
     const Quarn::UniversalPath folder = Quarn::Directory::GetLocalizedDirectory(language, true);
     if (mustStore) StoreLanguage(preferenceKey, language);
 
-    sResourceModule = nullptr;
+    SetResourceModuleHandle(nullptr);
     if (folder.IsEmpty() || !Quarn::Directory::Exists(folder)) {
         ReportLanguageFailure("there is no language folder beside the program in " +
                               Quarn::Directory::GetApplicationDirectory().GetPlatformFormat());
@@ -122,7 +121,7 @@ bool LoadInterfaceLanguage(COVProApp& app) {
         ReportLanguageFailure(problem);
         return false;
     }
-    sResourceModule = module;
+    SetResourceModuleHandle(module);
 
     // The menus are built from the module's templates long after start-up; one
     // that cannot be read stops the program here, saying which.
@@ -132,7 +131,7 @@ bool LoadInterfaceLanguage(COVProApp& app) {
         ReportLanguageFailure("the resource module " + moduleFile.GetPlatformFormat() +
                               " cannot give the menus: " + menuProblem);
         FreeLibrary(module);
-        sResourceModule = nullptr;
+        SetResourceModuleHandle(nullptr);
         return false;
     }
     if (XApp::SetMLResourceInstance(module)) {
@@ -148,7 +147,7 @@ bool LoadInterfaceLanguage(COVProApp& app) {
     LoadStringW(module, kModuleRefusedTextId, text.data(), static_cast<int>(text.size()));
     MessageBoxW(nullptr, text.data(), caption.c_str(), kStopSystemModal);
     FreeLibrary(module);
-    sResourceModule = nullptr;
+    SetResourceModuleHandle(nullptr);
     return false;
 }
 
@@ -189,13 +188,9 @@ void CopyApplicationName(char16_t* buffer, size_t length, bool useRegistryName) 
     buffer[n] = u'\0';
 }
 
-HMODULE GetResourceModuleHandle() {
-    return sResourceModule;
-}
-
 void UnloadResourceModule() {
-    if (sResourceModule) FreeLibrary(sResourceModule);
-    sResourceModule = nullptr;
+    if (HMODULE module = GetResourceModuleHandle()) FreeLibrary(module);
+    SetResourceModuleHandle(nullptr);
 }
 
 int GetStoredInterfaceLanguage() {

@@ -23,7 +23,5 @@ Quarn::unistring GetApplicationName(bool useRegistryName);
 /// Copies GetApplicationName into a buffer of `length` characters including the
 /// terminating zero; a longer name is cut. No buffer or length 0 does nothing.
 void CopyApplicationName(char16_t* buffer, size_t length, bool useRegistryName);
-/// The loaded resource module; none before the language is loaded and after exit.
-HMODULE GetResourceModuleHandle();
 /// Unloads the resource module at exit.
 void UnloadResourceModule();

@@ -8,6 +8,7 @@
 #include "find/SavedFindsManager.h"
 #include "print/PrintSettings.h"
 #include "ui/dialogs/AppFile.h"
+#include "print/PrintingFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,7 +26,7 @@ class PageFormat;
 class XMenu;
 class XMenuBar;
 
-class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile, public AppFile {
+class OVAppFileUser : public DSFileUser, public FileFinds, public SpellingFile, public AppFile, public PrintingFile {
 public:
     /// State flags of the file that the program uses.
     enum : uint32_t {
@@ -96,10 +97,10 @@ public:
 
     /// Set while a page of the file's prints.
     bool IsPrintingInProgress() const { return mPrintingInProgress; }
-    void SetPrintingInProgress(bool on) { mPrintingInProgress = on; }
+    void SetPrintingInProgress(bool on) override { mPrintingInProgress = on; }
     /// Cleared to stop a print of the file after the part at hand; a new
     /// arrangement sets it again.
-    bool GetContinuePrinting() const { return mContinuePrinting; }
+    bool GetContinuePrinting() const override { return mContinuePrinting; }
     void SetContinuePrinting(bool on) { mContinuePrinting = on; }
 
     uint32_t GetIdleDisconnectLimit() const { return mIdleDisconnectLimit; }

@@ -1,7 +1,6 @@
 #include "app/Preferences.h"
 
 #include "app/COVProApp.h"
-#include "app/InterfaceLanguage.h"
 #include "ui/dialogs/LoginDialogs.h"
 #include "app/OVAppSession.h"
 #include "dbcore/HCacheMgr.h"

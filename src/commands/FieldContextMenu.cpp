@@ -306,9 +306,16 @@ void InstallContextMenus() {
         if (auto* window = dynamic_cast<OVDocWindow*>(FrontWindowModel())) ShowFieldContextMenu(*window, {});
     });
     ContextMenuHooks hooks;
-    hooks.fieldMenu = &ShowFieldContextMenu;
-    hooks.windowMenu = &ShowDocWindowContextMenu;
+    // Only document windows have these menus.
+    hooks.fieldMenu = [](DSDocWindow& window, Quarn::CoordPoint point) {
+        if (auto* document = dynamic_cast<OVDocWindow*>(&window)) ShowFieldContextMenu(*document, point);
+    };
+    hooks.windowMenu = [](DSDocWindow& window, Quarn::CoordPoint point, int32_t partIndex) {
+        if (auto* document = dynamic_cast<OVDocWindow*>(&window))
+            ShowDocWindowContextMenu(*document, point, partIndex);
+    };
     SetContextMenuHooks(hooks);
     // The text ruler's double click on a tab opens the tab dialog.
-    RulerViewController::SetTabSettingsOpener(&RunTabFormatDialog);
+    RulerViewController::SetTabSettingsOpener(
+        [](OVDocWindow& window, int32_t tab) { return RunTabFormatDialog(window, tab); });
 }

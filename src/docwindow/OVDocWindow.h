@@ -35,15 +35,6 @@ class XMLWindow;
 /// operations on the window.
 class OVDocWindow : public DSDocWindow, public OVDocWindowProxy {
 public:
-    /// Pending-update bits: work recorded now and performed in a later pass.
-    static constexpr uint32_t kPendingTextRuler = 0x2;
-    static constexpr uint32_t kPendingWindowMoved = 0x4;
-    static constexpr uint32_t kPendingFullStatusRefresh = 0x10;
-    static constexpr uint32_t kPendingFormattingBar = 0x20;
-    static constexpr uint32_t kPendingDeferredStatusRefresh = 0x40;
-    static constexpr uint32_t kPendingRecordStateRefresh = 0x80;
-    static constexpr uint32_t kPendingRowGutter = 0x100;
-    static constexpr uint32_t kPendingPartialStatusRefresh = 0x200;
     /// The kind of a data change that touches many records at once.
     static constexpr uint32_t kChangeKindMask = 0x700;
     static constexpr uint32_t kChangeKindMany = 0x400;
@@ -221,6 +212,18 @@ public:
     /// point above and below (across, for a field turned on its side).
     Quarn::CoordSize CalcMinimumFieldSize(const Quarn::LayoutObject& field) const;
 
+    // What field entry asks of its window (OVDocWindowEntry.cpp).
+    Quarn::DBError ContinueFromEntry(bool constrain, bool extend) override;
+    void GetRecordPosition(int64_t& current, int64_t& total) const override;
+    Quarn::DBError GotoRecordOrPage(int64_t target, bool clampToLast) override;
+    bool IsInTextRuler(IView* view) const override;
+    bool MapTopLevelToScreen(IView* topLevel, Quarn::CoordPoint local,
+                             Quarn::CoordPoint& screen) const override;
+    Quarn::DBError RenameFieldFromColumnTitle(bool commit) override;
+
+    // What printing asks of its window (OVDocWindowEntry.cpp).
+    void SetLastClickPoint(Quarn::CoordPoint point) override;
+
     /// Whether the window's account may change layouts.
     bool HasDesignAccess() const;
     /// How an external object's instance is opened in the window: at the
@@ -307,14 +310,14 @@ public:
     /// The paragraph settings of the text object being edited in place in
     /// layout mode, which the ruler and the paragraph dialogs set as they set
     /// a typed field's; false (nothing changed) when no such text is edited.
-    bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const;
-    bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style);
+    bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& style) const override;
+    bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& style) override;
     /// Layout mode: whether a text object's or a button's text is being
     /// edited, and the text typed at its caret (false when none is).
     bool IsEditingLayoutText() const;
     bool InsertLayoutText(const Quarn::unistring& text);
     /// The view that text is laid out in; none when no such text is edited.
-    IView* GetLayoutTextParagraphsView() const;
+    IView* GetLayoutTextParagraphsView() const override;
     bool HandleTextInputKey(const ViewEvent& key) override;
     bool UsesInlineInput() const override;
     bool IsTextFieldActive() const override;
@@ -415,7 +418,7 @@ public:
     /// small, the large one big); a file without any leaves it without.
     void ShowFileIcon();
     /// The window the input method talks to: the view host, which has the keyboard.
-    HWND GetInputMethodWindow() const;
+    HWND GetInputMethodWindow() const override;
     /// Ends the input method's composition in progress with its text.
     void ForceCompleteIMEComposition();
     /// Whether the view host's input method holds a composition now.
@@ -471,9 +474,6 @@ public:
     /// the last-page marker, or any page beyond a finished pagination, is the
     /// last page. The page shown; 0 outside preview, where nothing changes.
     int64_t GotoPreviewPage(int64_t page);
-    /// The view showing the preview's paper, while there is one.
-    CVPreviewDisplay* GetPreviewDisplay() const { return mPreviewDisplay; }
-    void SetPreviewDisplay(CVPreviewDisplay* display) { mPreviewDisplay = display; }
 
     /// The window's own commands: record steps, Continue's cancel, maximize,
     /// the status toolbar, omit requests, the formatting bar; other numbers
@@ -519,29 +519,21 @@ public:
 
     // Deferred updates.
     uint64_t GetSerialNumber() const { return mSerialNumber; }
-    uint32_t GetPendingUpdates() const { return mPendingUpdates; }
-    void SetPendingUpdates(uint32_t bits) { mPendingUpdates |= bits; }
-    void ClearPendingUpdates(uint32_t bits) { mPendingUpdates &= ~bits; }
-    /// The horizontal ruler shows and edits the paragraphs of the text being edited.
-    bool IsTextRulerLive() const { return mTextRulerLive; }
-    void SetTextRulerLive(bool live) { mTextRulerLive = live; }
     /// The selection's properties are analysed afresh when next read.
-    void MarkSelectionPropsStale();
+    void MarkSelectionPropsStale() override;
     /// Sets the full status refresh (with the row gutter's once initialised);
     /// answers whether the window is initialised.
-    bool InvalidateStatusArea();
+    bool InvalidateStatusArea() override;
     void InvalidateRecordDisplay();
     void InvalidateWindowContent();
-    void InvalidateColumnHeaders();
+    void InvalidateColumnHeaders() override;
     /// The row of column headers of table view; none outside it.
     CVColumnHeaderView* FindColumnHeaderView() const;
-    void UpdateRulers();
+    void UpdateRulers() override;
     /// The rulers' units become `units` (0 inches, 1 centimetres, 2 points),
     /// and the inspector shows measures in them.
     void ChangeRulerUnits(int32_t units);
     void NoteWindowMoved() { mPendingUpdates |= kPendingWindowMoved; }
-    void SetNeedsAutoresize() { mNeedsAutoresize = true; }
-    bool NeedsAutoresize() const { return mNeedsAutoresize; }
     void ApplyPendingGutterRefresh();
     /// The rows of the list or table were updated: the gutter follows them
     /// at the render pass's gutter step.
@@ -607,8 +599,6 @@ private:
     void SendToMDIClient(UINT message) const;
 
     // Deferred window updates.
-    uint32_t mPendingUpdates{0};
-    bool mTextRulerLive{false};
     int32_t mCursorHolds{0};
     bool mReservedFlag{false};
     // The two values of layout-mode editing, cleared by Init and ResetUndo.
@@ -629,7 +619,6 @@ private:
     /// What the preview showed, cleared whenever its pages go.
     uint32_t mPreviewState{0};
     std::unique_ptr<ProDocPreviewControllerWin> mPreviewController;
-    CVPreviewDisplay* mPreviewDisplay{nullptr};
     XMLWindow* mPlatformWindow{nullptr};
     /// The icons the platform window shows (ICON_SMALL, ICON_BIG), deleted with the window.
     HBITMAP mFileIcons[2]{};
@@ -689,7 +678,6 @@ private:
     bool HasActiveRowHereOrInFront() const;
     void MarkSummariesUntouched();
 
-    bool mNeedsAutoresize{false};
     // Where the platform window stood when the window state was last saved.
     Quarn::CoordRect mSavedPlacement;
     bool mSavedPlacementKnown{false};

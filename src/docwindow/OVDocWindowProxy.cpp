@@ -16,7 +16,6 @@
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/ContextMenuHooks.h"
-#include "entry/EntryServices.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"

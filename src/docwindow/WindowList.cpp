@@ -4,6 +4,7 @@
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowApplication.h"
+#include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
 #include "ui/dialogs/AppUIState.h"
@@ -83,6 +84,13 @@ Quarn::OVWindowModel* GetFrontWindowModel(bool hiddenToo, bool activeChildOnly) 
         return WindowModelOf(active);
     }
     return WindowModelOf(FindEligibleWindow(XMLWindow::FrontWindow(), false, hiddenToo));
+}
+
+void* CloseFrontWindowPopup(int flag) {
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    auto* active = window ? dynamic_cast<DSActiveObjectBase*>(window->GetActiveObject()) : nullptr;
+    if (active) active->CloseDropDown(flag != 0, false);
+    return nullptr;
 }
 
 XMLWindow* GetFrontWindowOfFile(const Quarn::OVFileUser& file, bool hiddenToo) {

@@ -44,6 +44,9 @@ XMLWindow* FindEligibleWindow(XMLWindow* start, bool documentsOnly, bool hiddenT
 /// The front document window's model: with `activeChildOnly` the active MDI
 /// child's, else that of the first eligible window from the front window on.
 Quarn::OVWindowModel* GetFrontWindowModel(bool hiddenToo = false, bool activeChildOnly = false);
+/// Asks the front window's active object to close its drop-down list or calendar;
+/// without a front window nothing happens and the result is null.
+void* CloseFrontWindowPopup(int flag);
 /// The frontmost document window of a file (hidden ones only with `hiddenToo`);
 /// none when the file shows no window.
 XMLWindow* GetFrontWindowOfFile(const Quarn::OVFileUser& file, bool hiddenToo);

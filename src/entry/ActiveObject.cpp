@@ -1,35 +1,33 @@
 #include "entry/ActiveObject.h"
 
-#include "commands/CommandController.h"
-#include "commands/MenuBar.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/OVFieldPopupMenu_Win.h"
-#include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/ContextMenuHooks.h"
 #include "entry/DocWindowKeys.h"
 #include "entry/DropDownWindows.h"
+#include "entry/EntryHost.h"
 #include "entry/InputMethods.h"
 #include "entry/ProActiveObjectHandler.h"
-#include "layout/objects/ButtonLayoutObjectView.h"
 #include "entry/TextRulerState.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
-#include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/FieldDrawing.h"
-#include "ovengine/OVFileUser.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/FieldValidationHandler.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/ViewEvent.h"
 
 namespace {
@@ -65,12 +63,12 @@ bool IsDeleteKey(const ViewEvent& event) {
 }
 
 bool IsWindowFrozen() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
-    return runtime && runtime->IsWindowFrozen();
+    const RunningScript* script = GetRunningScript();
+    return script && script->IsWindowFrozen();
 }
 
 bool IsScriptRunning() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && runtime->IsRunning();
 }
 
@@ -103,20 +101,19 @@ ActiveObject::ActiveObject(Quarn::OVWindowModel& window)
 
 ActiveObject::~ActiveObject() = default;
 
-OVDocWindow* ActiveObject::GetDocWindow() const {
-    return dynamic_cast<OVDocWindow*>(&GetWindow());
+DSDocWindow* ActiveObject::GetDocWindow() const {
+    return dynamic_cast<DSDocWindow*>(&GetWindow());
 }
 
 ActiveObjectView* ActiveObject::GetActiveObjectView() const {
-    const OVDocWindow* window = GetDocWindow();
-    const DocViewController* controller = window ? window->GetDocViewController() : nullptr;
-    return controller ? controller->GetActiveObjectView() : nullptr;
+    const DSDocWindow* window = GetDocWindow();
+    return window ? dynamic_cast<ActiveObjectView*>(window->GetActiveObjectView()) : nullptr;
 }
 
 namespace {
 
 // Only a layout with the text ruler, or a ruler still live, has a ruler to follow the field.
-void RefreshTextRulerOf(OVDocWindow& window) {
+void RefreshTextRulerOf(DSDocWindow& window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     if (window.IsTextRulerLive() || (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag)))
         (void)UpdateTextRulerState(window, false);
@@ -154,11 +151,11 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     // The object entered already is only refocused: its views keep their style
     // (restyling them would ask for it to be entered again).
     if (error.IsError() || !entered || mRefocused) return error;
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     if (!window) return error;
     ApplyInputMethodOfField(*window);
     // The formatting bar shows the look of the text entered.
-    window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+    window->SetPendingUpdates(DSDocWindow::kPendingFormattingBar);
     RefreshTextRulerOf(*window);
     if (IsWindowFrozen()) {
         window->GetRefreshCoordinator().RequestActiveObjectRestyle();
@@ -169,7 +166,7 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     return error;
 }
 
-void ActiveObject::ApplyInputMethodOfField(OVDocWindow& window) {
+void ActiveObject::ApplyInputMethodOfField(DSDocWindow& window) {
     // A field that takes typing asks for its keyboard; one only looked at does not.
     const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
     if (!field || GetKind() != kTextKind || GetOwner() != kDataEntryOwner || HasFlag(kEditRefusedFlag)) return;
@@ -200,12 +197,12 @@ Quarn::DBError ActiveObject::BeginPlainTextEntry(int32_t owner, const Quarn::uni
 
 Quarn::DBError ActiveObject::EndTextEntry(bool save) {
     if (GetOwner() != kTableViewOwner) return Quarn::DBError();
-    OVDocWindow* window = GetDocWindow();
-    return window ? RenameFieldFromColumnTitle(*window, save) : Quarn::DBError();
+    DSDocWindow* window = GetDocWindow();
+    return window ? window->RenameFieldFromColumnTitle(save) : Quarn::DBError();
 }
 
 void ActiveObject::OnSwitchPanel() {
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     if (LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr)
         manager->NotifyObjectBoundsChanged(GetSelectedPanelKey());
 }
@@ -215,13 +212,13 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     // A composition still open is part of what the user typed: it is
     // committed into the field before the field is left and saved.
     if (save && GetKind() == kTextKind)
-        if (OVDocWindow* window = GetDocWindow()) window->CompleteInputComposition();
+        if (DSDocWindow* window = GetDocWindow()) window->CompleteInputComposition();
 
     const bool wasActive = IsActive();
     Quarn::DBError error;
     switch (GetOwner()) {
     case kDataEntryOwner:
-        if (OVDocWindow* window = GetDocWindow()) window->SetPendingUpdates(kPendingRecordPosition);
+        if (DSDocWindow* window = GetDocWindow()) window->SetPendingUpdates(kPendingRecordPosition);
         error = DSActiveObjectBase::ExitObject(save);
         break;
     case kWindowOwner:
@@ -233,7 +230,8 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
         // The title names the field; it is never written into a record.
         error = EndTextEntry(save);
         if (!error.IsError()) error = DSActiveObjectBase::ExitObject(false);
-        if (OVDocWindow* window = GetDocWindow(); window && !error.IsError()) window->InvalidateColumnHeaders();
+        if (DSDocWindow* window = GetDocWindow(); window && !error.IsError())
+            window->InvalidateColumnHeaders();
         break;
     default:
         error = DSActiveObjectBase::ExitObject(save);
@@ -241,9 +239,9 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
     }
     if (!error.IsError() && !IsActive()) {
         if (ActiveObjectView* view = GetActiveObjectView()) view->DetachActiveView();
-        if (OVDocWindow* window = GetDocWindow()) {
+        if (DSDocWindow* window = GetDocWindow()) {
             // The formatting bar no longer shows the look of the text left.
-            if (wasActive) window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+            if (wasActive) window->SetPendingUpdates(DSDocWindow::kPendingFormattingBar);
             RefreshTextRulerOf(*window);
         }
     }
@@ -261,7 +259,7 @@ void ActiveObject::OnSetupField(bool, const ViewEvent*, int32_t) {
 }
 
 void ActiveObject::OnEnterField(bool, const ViewEvent* event) {
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     switch (GetKind()) {
     case kTextKind:
         mDrawingByText = true;
@@ -298,12 +296,11 @@ void ActiveObject::OnEnterField(bool, const ViewEvent* event) {
 
 void ActiveObject::OnExitField() {
     const Quarn::KTSerialKey<9> objectKey = GetObjKey();
-    OVDocWindow* docWindow = GetDocWindow();
+    DSDocWindow* docWindow = GetDocWindow();
     const bool findMode = docWindow && docWindow->GetUserMode() == Quarn::DataEntryView::kFindMode;
     if (GetKind() == kTextKind) {
         CloseDropDown(false, false);
-        if (OVDocWindow* window = GetDocWindow())
-            window->GetRefreshCoordinator().RequestCurrentRowRefresh();
+        if (DSDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().RequestCurrentRowRefresh();
         mDrawingByText = false;
     } else if (GetKind() == kContainerKind && HasFlag(kContainerDisplayFlag)) {
         Invalidate();
@@ -339,7 +336,7 @@ void ActiveObject::OnSetupPortal(double scale) {
 void ActiveObject::OnExitPortal() {
     if (IsPortalSelected()) Invalidate();
     mPortalScrolls = false;
-    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().Flush(true);
+    if (DSDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().Flush(true);
 }
 
 void ActiveObject::OnRefocusObject(const ViewEvent*) {
@@ -375,7 +372,7 @@ void ActiveObject::RevealActiveObject(bool scrollNow, bool b) {
         view->RevealActiveView(!b);
         return;
     }
-    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().RequestRevealCurrentRow();
+    if (DSDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().RequestRevealCurrentRow();
 }
 
 void ActiveObject::RevealAfterEnter(const ViewEvent* event) {
@@ -390,7 +387,8 @@ void ActiveObject::SetFocused(bool focused) {
 bool ActiveObject::HandlePortalRowKeyDown(const ViewEvent& event) {
     if (!IsDeleteKey(event)) return false;
     const bool confirm = (event.modifiers & ViewEvent::kShift) == 0;
-    return PerformCommand(&GetWindow(), kDeletePortalRowCommand, 0, confirm ? 1 : 0);
+    EntryHost* host = GetEntryHost();
+    return host && host->PerformWindowCommand(&GetWindow(), kDeletePortalRowCommand, 0, confirm ? 1 : 0);
 }
 
 bool ActiveObject::HandleButtonKeyDown(const ViewEvent& event) {
@@ -408,9 +406,8 @@ void ActiveObject::PressButtonView(LayoutObjectView* view) {
     if (!view) return;
     const ViewID id = view->ID();
     IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kPressedOnMessage, 0);
-    const OVDocWindow* window = GetDocWindow();
-    const DocViewController* controller = window ? window->GetDocViewController() : nullptr;
-    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
+    const ActiveObjectView* activeView = GetActiveObjectView();
+    ProActiveObjectHandler* handler = activeView ? &activeView->GetHandler() : nullptr;
     const LayoutObject* object = GetLayoutObj();
     if (object && object->GetType() == LayoutObject::kPopoverButtonObject) {
         // The popover's view opens it through the engine, and holds the open
@@ -436,13 +433,13 @@ bool ActiveObject::HandleKeyDown(const ViewEvent& event) {
         }
         const bool handled = (this->*entry.handler)(event);
         if (entry.result == KeyResult::kHandlers) return handled;
-        RefreshMenuBar(&GetWindow(), 0);
+        if (EntryHost* host = GetEntryHost()) host->RefreshMenuBar(&GetWindow());
         return true;
     }
     return false;
 }
 
 void ActiveObject::ShowFieldContextMenu(Quarn::CoordPoint point) {
-    auto* window = dynamic_cast<OVDocWindow*>(&GetWindow());
+    auto* window = dynamic_cast<DSDocWindow*>(&GetWindow());
     if (window && IsActive() && GetContextMenuHooks().fieldMenu) GetContextMenuHooks().fieldMenu(*window, point);
 }

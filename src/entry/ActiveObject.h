@@ -16,7 +16,7 @@ class ActiveObjectView;
 class PopupWindow;
 class FieldValidationHandler;
 class LayoutObjectView;
-class OVDocWindow;
+class DSDocWindow;
 class OVFieldPopupMenu_Win;
 class XInteractiveText;
 
@@ -307,7 +307,7 @@ public:
 
 private:
     friend class ActiveObjectKeys;
-    OVDocWindow* GetDocWindow() const;
+    DSDocWindow* GetDocWindow() const;
     /// The views of the object fetch its data again; a column's title being
     /// typed is shown anew in its header.
     void RefreshObjectData();
@@ -357,7 +357,7 @@ private:
     void StoreText();
     bool InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast);
     /// Switches the keyboard to the one the entered field asks for.
-    void ApplyInputMethodOfField(OVDocWindow& window);
+    void ApplyInputMethodOfField(DSDocWindow& window);
     /// What an input replaces: the composition shown, else the selection.
     size_t GetReplacedLength() const;
     /// The part of the text that fits the limit when `removed` characters go;

@@ -1,15 +1,15 @@
 #include "dbcore/DBValueListCatalog.h"
-#include "docwindow/OVDocWindow.h"
-#include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/DocWindowKeys.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "platkit/XText.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/AppUIState.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 
@@ -117,8 +117,8 @@ bool ActiveObject::CommitDropDownIfShown() {
 }
 
 bool ActiveObject::TypeFromDropDown(const Quarn::unistring& text) {
-    OVDocWindow* window = GetDocWindow();
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    DSDocWindow* window = GetDocWindow();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     // Nothing is typed while a script runs, as in the field itself.
     if (!window || GetKind() != kTextKind || (runtime && runtime->IsRunning())) return false;
     const uint64_t before = GetTextSequence();
@@ -129,7 +129,7 @@ bool ActiveObject::TypeFromDropDown(const Quarn::unistring& text) {
 }
 
 void ActiveObject::ReplayKeyDown(const CWinKeyDownEvent& key) {
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     uint32_t code = 0;
     if (!window || !key.GetVirtualKeyCode(code)) return;
     ViewEvent event{ViewEvent::Kind::KeyDown};
@@ -142,7 +142,7 @@ void ActiveObject::ReplayKeyDown(const CWinKeyDownEvent& key) {
 }
 
 void ActiveObject::DoIdle() {
-    const OVDocWindow* window = GetDocWindow();
+    const DSDocWindow* window = GetDocWindow();
     if (GetKind() == kTextKind && (GetOwner() != kDataEntryOwner || !window || window->HasActiveText())) {
         if (HasFlag(kCloseDropDownAtIdleFlag)) {
             SetFlag(kCloseDropDownAtIdleFlag, false);
@@ -194,12 +194,15 @@ Quarn::CoordRect ActiveObject::GetDropDownAnchorRect() const {
 bool ActiveObject::MapAnchorToScreen(const Quarn::CoordRect& anchor, RECT& screen, RECT& monitor) const {
     const ActiveObjectView* view = GetActiveObjectView();
     LayoutObjectView* objectView = view ? view->GetActiveView() : nullptr;
-    auto* top = objectView ? dynamic_cast<TopLevelViewWin32*>(objectView->GetTopLevelView()) : nullptr;
-    if (!top) return false;
-    const Quarn::CoordRect local = objectView->GetBoundingRectOfRectInTermsOfView(anchor, nullptr);
-    const Quarn::CoordPoint topLeft = top->GetScreenCoordinatesFromLocal({local.x, local.y});
-    const Quarn::CoordPoint bottomRight =
-        top->GetScreenCoordinatesFromLocal({local.x + local.width, local.y + local.height});
+    const DSDocWindow* window = GetDocWindow();
+    IView* top = objectView ? objectView->GetTopLevelView() : nullptr;
+    const Quarn::CoordRect local =
+        top ? objectView->GetBoundingRectOfRectInTermsOfView(anchor, nullptr) : Quarn::CoordRect{};
+    Quarn::CoordPoint topLeft;
+    Quarn::CoordPoint bottomRight;
+    if (!window || !window->MapTopLevelToScreen(top, {local.x, local.y}, topLeft) ||
+        !window->MapTopLevelToScreen(top, {local.x + local.width, local.y + local.height}, bottomRight))
+        return false;
     screen = RECT{LONG(topLeft.x), LONG(topLeft.y), LONG(bottomRight.x), LONG(bottomRight.y)};
     monitor = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     return true;

@@ -2,9 +2,9 @@
 
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
-#include "docwindow/OVDocWindow.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XScrap.h"
@@ -102,7 +102,7 @@ Quarn::DBError ActiveObject::EndModify() {
 }
 
 void ActiveObject::RefreshObjectData() {
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     if (window && IsColumnHeader()) {
         window->InvalidateColumnHeaders();
         return;
@@ -264,7 +264,7 @@ Quarn::DBError ActiveObject::DoCommand(uint32_t command) {
         return IsContainer(GetKind()) ? PlayContainerSound() : DBError();
     case kRefreshContainerCommand:
         if (GetKind() == kContainerKind && HasFlag(kContainerDisplayFlag)) {
-            if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().RequestFullRefresh();
+            if (DSDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().RequestFullRefresh();
         }
         return DBError();
     default:

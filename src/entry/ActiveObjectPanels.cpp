@@ -3,9 +3,9 @@
 #include "entry/ActiveObjectPanels.h"
 #include "entry/ActiveObject.h"
 
-#include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/DotLayoutObject.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -150,7 +150,7 @@ void ActiveObject::MovePanelTabFocus(int32_t keyType) {
 }
 
 void ActiveObject::RestylePanels(const Quarn::KTAbstractKey& previous, const Quarn::KTAbstractKey& next) {
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr;
     if (!manager) return;
     for (const Quarn::KTAbstractKey* key : {&previous, &next}) {

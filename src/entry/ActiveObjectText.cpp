@@ -2,13 +2,13 @@
 // keys of text fields and the rules for typed characters.
 #include "entry/ActiveObject.h"
 
-#include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
 #include "dbcore/DBData.h"
-#include "docwindow/OVDocWindow.h"
+#include "entry/EntryHost.h"
 #include "entry/InputMethods.h"
 #include "entry/SpellTyping.h"
 #include "layout/render/ObjectTextStyle.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XKeyDown.h"
@@ -20,8 +20,8 @@
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxDialog.h"
-#include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
+#include "win/WinKeyboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +111,8 @@ void* ActiveObject::CreateInteractiveText() {
     if (mText) return mText.get();
     mText = std::make_unique<XInteractiveText>();
     mText->SetErrorFunction(&ActiveObject::OnTextEngineError, this);
-    const auto* fileUser = dynamic_cast<const OVAppFileUser*>(&GetWindow().GetFileUser());
-    mText->SetSmartQuotes(fileUser && fileUser->UsesSmartQuotes());
+    const EntryHost* host = GetEntryHost();
+    mText->SetSmartQuotes(host && host->UsesSmartQuotes(GetWindow().GetFileUser()));
     if (mText->UsesSmartQuotes()) {
         const Quarn::unistring single = XGetResString(kQuoteGroup, kSingleQuotesText);
         const Quarn::unistring dual = XGetResString(kQuoteGroup, kDoubleQuotesText);
@@ -261,7 +261,7 @@ void ActiveObject::SyncTextFromEntry() {
 
 void ActiveObject::OnSelectionChange() {
     ShowEntryText();
-    if (OVDocWindow* window = GetDocWindow()) window->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+    if (DSDocWindow* window = GetDocWindow()) window->SetPendingUpdates(DSDocWindow::kPendingFormattingBar);
 }
 
 void ActiveObject::ShowEntryText() {

@@ -4,15 +4,15 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
-#include "definitions/OVFieldPopupMenu_Win.h"
-#include "docwindow/OVDocWindow.h"
-#include "entry/ActiveObjectView.h"
 #include "definitions/EditCustomValueListDialog.h"
+#include "definitions/OVFieldPopupMenu_Win.h"
+#include "entry/ActiveObjectView.h"
 #include "entry/SpecifyTextDialog.h"
 #include "entry/ValueListPopup.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -229,7 +229,7 @@ Quarn::DBError ActiveObject::HandleSpecialValueListEntry(size_t n) {
 }
 
 void ActiveObject::RestyleForRecord() {
-    OVDocWindow* window = GetDocWindow();
+    DSDocWindow* window = GetDocWindow();
     LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr;
     const Quarn::DBRecordCursor* cursor = GetCursor();
     if (manager)

@@ -1,7 +1,6 @@
 #include "entry/ActiveObjectView.h"
 
 #include "dbcore/DBCursor.h"
-#include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ClickRouting.h"
 #include "layout/objects/ActiveTextView.h"
@@ -22,6 +21,7 @@
 #include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -107,7 +107,7 @@ void CollectNativeViewHosts(IView* view, std::vector<LayoutObjectView*>& hosts, 
 
 } // namespace
 
-ActiveObjectView::ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler)
+ActiveObjectView::ActiveObjectView(DSDocWindow& window, ProActiveObjectHandler& handler)
     : mWindow(window), mHandler(handler), mHook(std::make_unique<ActiveObjectEventHook>()) {
     mTextView = new ActiveTextView;
     mTextView->Init(*this, GetSharedControlViewFactory());

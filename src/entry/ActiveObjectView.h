@@ -19,7 +19,7 @@ class ActiveTextView;
 class FieldBoundaryView;
 class LayoutObjectView;
 class LayoutView;
-class OVDocWindow;
+class DSDocWindow;
 class PartsView;
 class ProActiveObjectHandler;
 class ScrollView;
@@ -61,7 +61,7 @@ public:
     /// Pending reveals.
     enum PendingReveal : int32_t { kNoReveal = 0, kRevealWhenSet = 1, kForcedRevealWhenSet = 2 };
 
-    ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler);
+    ActiveObjectView(DSDocWindow& window, ProActiveObjectHandler& handler);
     ~ActiveObjectView() override;
 
     /// Lies in the layout view from now on, in front of its other children,
@@ -80,7 +80,7 @@ public:
     void SetTextDelegate(IActiveTextViewDelegate* delegate);
     IActiveTextViewDelegate* GetTextDelegate() const { return mDelegate; }
 
-    OVDocWindow& GetWindow() const { return mWindow; }
+    DSDocWindow& GetWindow() const { return mWindow; }
     DSDocWindow& GetHostWindow() const override;
     ProActiveObjectHandler& GetHandler() const { return mHandler; }
 
@@ -211,7 +211,7 @@ private:
     void DropPrevious(LayoutObjectView* previous, const ViewEvent* event, bool notifyPrevious);
     void RemoveBoundaryView();
 
-    OVDocWindow& mWindow;
+    DSDocWindow& mWindow;
     LayoutView* mLayoutView{nullptr};
     ProActiveObjectHandler& mHandler;
     LayoutObjectView* mActiveView{nullptr};

@@ -4,19 +4,20 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
-#include "docwindow/OVDocWindow.h"
 #include "entry/ClickRouting.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/rows/PartsView.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/ViewTargetDescriptor.h"
-#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/ViewEvent.h"
 
 #include <memory>
@@ -198,7 +199,7 @@ Quarn::DBError ActiveObjectView::CallEngineGoto(const Quarn::ViewTargetDescripto
         return Quarn::DBError(kTargetVanished);
     }
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
-        if (ScriptRuntime* runtime = GetScriptRuntime())
+        if (Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime())
             runtime->CaptureTriggerAction(
                 std::make_unique<AOGotoObjectTrigger>(mWindow, descriptor, still, still ? event : nullptr),
                 true);

@@ -1,9 +1,6 @@
 #include "entry/ClickRouting.h"
 #include "entry/ContextMenuHooks.h"
 
-#include "docwindow/OVDocWindow.h"
-#include "docwindow/auxviews/CVRulerView.h"
-#include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -13,10 +10,12 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/PartsView.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVSession.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/EventSystem.h"
 
 using Quarn::CoordPoint;
@@ -62,7 +61,7 @@ const ContextMenuHooks& GetContextMenuHooks() {
     return sContextMenuHooks;
 }
 
-bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& event) {
+bool EnterClickedObject(DSDocWindow& window, IView* pressed, const ViewEvent& event) {
     const int32_t mode = window.GetUserMode();
     // Find mode enters fields to type criteria into the current request.
     if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
@@ -107,7 +106,7 @@ void MouseEventTrigger::Perform() {
     ReplayClick(mTopMostView, mPoint, mButton, mModifiers, mIsDown);
 }
 
-AOGotoObjectTrigger::AOGotoObjectTrigger(OVDocWindow& window, const Quarn::ViewTargetDescriptor& descriptor,
+AOGotoObjectTrigger::AOGotoObjectTrigger(DSDocWindow& window, const Quarn::ViewTargetDescriptor& descriptor,
                                          IView* eventView, const ViewEvent* event)
     : mDescriptor(descriptor), mLayoutKey(window.GetLayoutKey()) {
     IView* top = eventView ? eventView->GetTopLevelView() : nullptr;
@@ -130,7 +129,7 @@ bool AOGotoObjectTrigger::IsSameTarget(IView& top) const {
 }
 
 void AOGotoObjectTrigger::PerformAction(Quarn::OVWindowModel& window) {
-    auto* docWindow = dynamic_cast<OVDocWindow*>(&window);
+    auto* docWindow = dynamic_cast<DSDocWindow*>(&window);
     if (!docWindow || docWindow->GetLayoutKey() != mLayoutKey) return;
     PrepareForReplay(window);
     IView* top = IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(mTopMostView);
@@ -156,7 +155,7 @@ void AOGotoObjectTrigger::PerformAction(Quarn::OVWindowModel& window) {
         }
     }
     if (error.GetError() == kTriggerTookEvent) {
-        if (ScriptRuntime* runtime = GetScriptRuntime())
+        if (Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime())
             runtime->CaptureTriggerAction(std::make_unique<AOGotoObjectTrigger>(*this), true);
         return;
     }
@@ -279,9 +278,7 @@ IEventHookContext::Target WindowEventHookContext::FindTarget(const ViewEvent& ev
         view && (view->IsDescendantOf(&mView) || (objectView && objectView == mView.GetActiveView()));
     // The text ruler edits the paragraphs of the text being typed into: a
     // press on it keeps the field entered.
-    if (const auto* ruler = Enclosing<CVRulerView>(view);
-        ruler && ruler->GetRulerController() && ruler->GetRulerController()->IsTextRuler())
-        target.belongsToActiveObject = true;
+    if (mWindow.IsInTextRuler(view)) target.belongsToActiveObject = true;
     return target;
 }
 
@@ -330,7 +327,7 @@ std::unique_ptr<MouseEventTrigger> WindowEventHookContext::MakeTrigger(const Vie
 }
 
 void WindowEventHookContext::Capture(std::unique_ptr<MouseEventTrigger> trigger) {
-    ScriptRuntime* runtime = GetScriptRuntime();
+    Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (runtime && trigger) runtime->CaptureTriggerAction(std::move(trigger), false);
 }
 
@@ -341,6 +338,6 @@ void WindowEventHookContext::ShowWindowMenuLater(const ViewEvent& event) {
 }
 
 void WindowEventHookContext::ReplayNow(std::unique_ptr<MouseEventTrigger> trigger) {
-    if (DocViewController* controller = mWindow.GetDocViewController()) controller->UpdateIfNeeded();
+    mWindow.UpdateViewsIfNeeded();
     if (trigger) trigger->Perform();
 }

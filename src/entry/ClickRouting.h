@@ -11,7 +11,7 @@
 
 class ActiveObjectView;
 class IView;
-class OVDocWindow;
+class DSDocWindow;
 
 /// A click in the layout view of a window in browse or find mode: the
 /// layout-object view pressed (or the one it lies in) is asked to become the
@@ -19,7 +19,7 @@ class OVDocWindow;
 /// and the window's active object view. The event's location is in the
 /// window's layout view; the behaviour gets it in the object view's own.
 /// True when a layout-object view took the click.
-bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& event);
+bool EnterClickedObject(DSDocWindow& window, IView* pressed, const ViewEvent& event);
 
 /// A click kept to be made again: at its point of the top-most view, with its
 /// button and modifiers. Performed by the script runtime after a trigger's
@@ -52,7 +52,7 @@ class AOGotoObjectTrigger : public Quarn::TriggerAction {
 public:
     /// The target the click at `event` in `eventView` went to; without an
     /// event nothing is replayed.
-    AOGotoObjectTrigger(OVDocWindow& window, const Quarn::ViewTargetDescriptor& descriptor, IView* eventView,
+    AOGotoObjectTrigger(DSDocWindow& window, const Quarn::ViewTargetDescriptor& descriptor, IView* eventView,
                         const ViewEvent* event);
     AOGotoObjectTrigger(const AOGotoObjectTrigger&) = default;
     void PerformAction(Quarn::OVWindowModel& window) override;
@@ -130,7 +130,7 @@ private:
 /// object view; `eventView` is the view whose coordinates the event is in.
 class WindowEventHookContext : public IEventHookContext {
 public:
-    WindowEventHookContext(OVDocWindow& window, ActiveObjectView& view, IView& eventView)
+    WindowEventHookContext(DSDocWindow& window, ActiveObjectView& view, IView& eventView)
         : mWindow(window), mView(view), mEventView(eventView) {}
 
     bool HasActiveView() const override;
@@ -152,7 +152,7 @@ public:
 private:
     IView* TargetView(const ViewEvent& event) const;
 
-    OVDocWindow& mWindow;
+    DSDocWindow& mWindow;
     ActiveObjectView& mView;
     IView& mEventView;
 };

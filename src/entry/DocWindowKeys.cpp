@@ -1,16 +1,16 @@
 #include "entry/DocWindowKeys.h"
 
 #include "dbcore/DBFieldCatalog.h"
-#include "docwindow/DocWindowOperations.h"
-#include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XKeyDown.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/ViewEvent.h"
 
 #include <vector>
@@ -151,11 +151,11 @@ constexpr uint32_t kReturnMovesFlag = 0x40;
 // Enter is Continue while a script waits for the user, and in find mode it
 // performs the requests, with the criterion being typed; else it commits.
 bool PerformFindOnEnter(ActiveObject& active) {
-    auto* window = dynamic_cast<OVDocWindow*>(&active.GetWindow());
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    auto* window = dynamic_cast<DSDocWindow*>(&active.GetWindow());
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     const bool paused = runtime && runtime->IsTrulyPaused();
     if (!window || (!paused && window->GetUserMode() != Quarn::DataEntryView::kFindMode)) return false;
-    (void)window->GetOperations().DocWindowContinue(false, false);
+    (void)window->ContinueFromEntry(false, false);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "docwindow/WindowList.h"
 #include "entry/SpellOptions.h"
 #include "layout/window/DSActiveObjectBase.h"
-#include "ovengine/OVWindowModel.h"
+#include "ovengine/OVFileUser.h"
 
 namespace {
 int sLockHolderMessageRequests = 0;
@@ -19,12 +19,6 @@ bool IsSpellingReady() {
     return IsSpellingAvailable();
 }
 void InitKeyboardLayoutSupport() {}
-void* CloseFrontWindowPopup(int flag) {
-    Quarn::OVWindowModel* window = GetFrontWindowModel();
-    auto* active = window ? dynamic_cast<DSActiveObjectBase*>(window->GetActiveObject()) : nullptr;
-    if (active) active->CloseDropDown(flag != 0, false);
-    return nullptr;
-}
 
 void SetUpFileSpelling(Quarn::OVFileUser& file) {
     InitFileSpelling(file);

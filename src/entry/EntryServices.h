@@ -6,9 +6,6 @@ void StopSpelling();
 bool IsSpellingReady();
 /// Notes whether the keyboard's input method offers reconversion.
 void InitKeyboardLayoutSupport();
-/// Asks the front window's active object to close its drop-down list or calendar;
-/// without a front window nothing happens and the result is null.
-void* CloseFrontWindowPopup(int flag);
 
 namespace Quarn {
 class OVFileUser;

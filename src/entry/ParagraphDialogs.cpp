@@ -2,9 +2,9 @@
 
 #include "dbcore/DBError.h"
 #include "dbcore/DBResource.h"
-#include "layout/window/DSActiveObjectBase.h"
-#include "docwindow/OVDocWindow.h"
 #include "entry/TextRulerState.h"
+#include "layout/window/DSActiveObjectBase.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/CommandManager.h"
 #include "platkit/XMenu.h"
 #include "platkit/XText.h"
@@ -51,29 +51,29 @@ Quarn::unistring UnitLabel(int32_t rulerUnits) {
     return Quarn::DBResource::GetResourceString(kTexts, kFirstUnitText + std::clamp(rulerUnits, 0, 2));
 }
 
-DSActiveObjectBase* TypedActive(OVDocWindow& window) {
+DSActiveObjectBase* TypedActive(DSDocWindow& window) {
     auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject());
     return active && active->GetTypedText() ? active : nullptr;
 }
 
-bool IsLayoutText(const OVDocWindow& window) {
+bool IsLayoutText(const DSDocWindow& window) {
     Quarn::ParagraphStyle style;
     return window.GetLayoutTextParagraphs(style);
 }
 
 /// The text the dialogs set: a field's text being typed into, or in layout
 /// mode a text object being edited in place.
-bool HasParagraphTarget(OVDocWindow& window) {
+bool HasParagraphTarget(DSDocWindow& window) {
     return (TypedActive(window) || IsLayoutText(window)) && CanEditTextRuler(window);
 }
 
-bool ReadTargetStyle(OVDocWindow& window, ParagraphStyle& style) {
+bool ReadTargetStyle(DSDocWindow& window, ParagraphStyle& style) {
     if (!HasParagraphTarget(window)) return false;
     if (DSActiveObjectBase* active = TypedActive(window)) return active->GetTypedParagraphStyle(style);
     return window.GetLayoutTextParagraphs(style);
 }
 
-double TypedTextWidth(OVDocWindow& window) {
+double TypedTextWidth(DSDocWindow& window) {
     if (DSActiveObjectBase* active = TypedActive(window)) {
         XInteractiveText* text = active->GetTypedText();
         return text && text->GetDestRect().width > 0 ? double(text->GetDestRect().width) : kWidestText;
@@ -82,7 +82,7 @@ double TypedTextWidth(OVDocWindow& window) {
     return view && view->GetFrame().width > 0 ? double(view->GetFrame().width) : kWidestText;
 }
 
-bool ApplyToTypedText(OVDocWindow& window, const ParagraphStyle& style) {
+bool ApplyToTypedText(DSDocWindow& window, const ParagraphStyle& style) {
     if (!HasParagraphTarget(window)) return false;
     DSActiveObjectBase* active = TypedActive(window);
     if (active ? !active->ApplyTypedParagraphStyle(style) : !window.ApplyLayoutTextParagraphs(style)) return false;
@@ -91,17 +91,17 @@ bool ApplyToTypedText(OVDocWindow& window, const ParagraphStyle& style) {
 }
 
 /// The layout's steps before a dialog opens: what its Cancel takes back lies above them.
-size_t LayoutStepsBefore(OVDocWindow& window) {
+size_t LayoutStepsBefore(DSDocWindow& window) {
     // The text typed so far is a step of its own, kept by Cancel.
-    if (window.GetUserMode() == OVDocWindow::kLayoutMode) {
+    if (window.GetUserMode() == DSDocWindow::kLayoutMode) {
         ParagraphStyle nothing;
         (void)window.ApplyLayoutTextParagraphs(nothing);
     }
     return window.GetLayoutUndoManager().GetUndoCount();
 }
 
-void UndoApplied(OVDocWindow& window, size_t layoutSteps) {
-    if (window.GetUserMode() == OVDocWindow::kLayoutMode) {
+void UndoApplied(DSDocWindow& window, size_t layoutSteps) {
+    if (window.GetUserMode() == DSDocWindow::kLayoutMode) {
         while (window.GetLayoutUndoManager().GetUndoCount() > layoutSteps)
             if (window.DoUndo().IsError()) break;
     } else if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject())) {
@@ -111,8 +111,8 @@ void UndoApplied(OVDocWindow& window, size_t layoutSteps) {
 }
 
 /// Whether the dialog is left without its text (the field was left meanwhile).
-bool TargetGone(OVDocWindow& window) {
-    if (window.GetUserMode() == OVDocWindow::kLayoutMode) return !IsLayoutText(window);
+bool TargetGone(DSDocWindow& window) {
+    if (window.GetUserMode() == DSDocWindow::kLayoutMode) return !IsLayoutText(window);
     return !window.GetActiveObject() || window.GetActiveObject()->GetKind() == 0;
 }
 
@@ -158,7 +158,7 @@ int32_t CheckMargins(double left, double right, double indent, double width) {
 
 // The paragraph dialog.
 
-CParagraphFormatDlog::CParagraphFormatDlog(OVDocWindow& window, bool focusMargins, bool showApply,
+CParagraphFormatDlog::CParagraphFormatDlog(DSDocWindow& window, bool focusMargins, bool showApply,
                                            ParagraphStyle& style, double textWidth)
     : COVDialog(kTemplate), mWindow(window), mFocusMargins(focusMargins), mShowApply(showApply),
       mStyle(style), mTextWidth(textWidth), mLayoutSteps(LayoutStepsBefore(window)) {}
@@ -313,7 +313,7 @@ Quarn::unistring TabListData::GetItemText(int32_t row, int32_t) const {
     return Quarn::unistring::FromUTF8(text);
 }
 
-CTabFormatDlog::CTabFormatDlog(OVDocWindow& window, int32_t tabShown, bool showApply, ParagraphStyle& style)
+CTabFormatDlog::CTabFormatDlog(DSDocWindow& window, int32_t tabShown, bool showApply, ParagraphStyle& style)
     : COVDialog(kTemplate), mWindow(window), mTabShown(tabShown), mShowApply(showApply), mStyle(style),
       mListData(std::make_unique<TabListData>(window, style)), mLayoutSteps(LayoutStepsBefore(window)),
       mListCtrl(std::make_unique<CWinListCtrl>(mListData.get())) {
@@ -542,7 +542,7 @@ BOOL CTabFormatDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 // The Format menu's openers.
 
-bool RunParagraphFormatDialog(OVDocWindow& window, bool focusMargins) {
+bool RunParagraphFormatDialog(DSDocWindow& window, bool focusMargins) {
     ParagraphStyle style;
     if (!ReadTargetStyle(window, style)) return false;
     CParagraphFormatDlog dialog(window, focusMargins, true, style, TypedTextWidth(window));
@@ -553,7 +553,7 @@ bool RunParagraphFormatDialog(OVDocWindow& window, bool focusMargins) {
     return true;
 }
 
-bool RunTabFormatDialog(OVDocWindow& window, int32_t tabShown) {
+bool RunTabFormatDialog(DSDocWindow& window, int32_t tabShown) {
     ParagraphStyle style;
     if (!ReadTargetStyle(window, style)) return false;
     CTabFormatDlog dialog(window, tabShown, true, style);

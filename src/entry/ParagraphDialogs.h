@@ -12,7 +12,7 @@
 #include <memory>
 
 class CWinListCtrl;
-class OVDocWindow;
+class DSDocWindow;
 class XMenu;
 
 /// The longest margin, indent or tab position the dialogs take, in the
@@ -52,7 +52,7 @@ public:
 
     /// Edits `style` (all its attributes cleared first, so that only what the
     /// dialog stores is applied). `textWidth` bounds the margins.
-    CParagraphFormatDlog(OVDocWindow& window, bool focusMargins, bool showApply, Quarn::ParagraphStyle& style,
+    CParagraphFormatDlog(DSDocWindow& window, bool focusMargins, bool showApply, Quarn::ParagraphStyle& style,
                          double textWidth);
     ~CParagraphFormatDlog() override;
 
@@ -73,7 +73,7 @@ private:
     bool Store();
     void OnSpacingUnitChanged(int index);
 
-    OVDocWindow& mWindow;
+    DSDocWindow& mWindow;
     bool mFocusMargins;
     bool mShowApply;
     Quarn::ParagraphStyle& mStyle;
@@ -90,12 +90,12 @@ private:
 /// The rows of the tab list: each tab stop's position in the window's units.
 class TabListData : public XListDataSpec {
 public:
-    TabListData(const OVDocWindow& window, const Quarn::ParagraphStyle& style)
+    TabListData(const DSDocWindow& window, const Quarn::ParagraphStyle& style)
         : mWindow(window), mStyle(style) {}
     Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
 
 private:
-    const OVDocWindow& mWindow;
+    const DSDocWindow& mWindow;
     const Quarn::ParagraphStyle& mStyle;
 };
 
@@ -118,7 +118,7 @@ public:
         kUnitLabel = 112,
     };
 
-    CTabFormatDlog(OVDocWindow& window, int32_t tabShown, bool showApply, Quarn::ParagraphStyle& style);
+    CTabFormatDlog(DSDocWindow& window, int32_t tabShown, bool showApply, Quarn::ParagraphStyle& style);
     ~CTabFormatDlog() override;
     /// New, Set, Clear and Apply leave it open for the next press.
     bool StaysOpenAcrossPresses() const override { return true; }
@@ -141,7 +141,7 @@ private:
     void Insert(const Quarn::ParagraphStyle::TabInfo& tab);
     void LimitToTabs();
 
-    OVDocWindow& mWindow;
+    DSDocWindow& mWindow;
     int32_t mTabShown;
     bool mShowApply;
     Quarn::ParagraphStyle& mStyle;
@@ -154,7 +154,7 @@ private:
 /// Format/Paragraph...: the paragraph dialog on the typed text's settings,
 /// applied on OK; Tabs opens the tab dialog after it. False when no text is
 /// being typed into.
-bool RunParagraphFormatDialog(OVDocWindow& window, bool focusMargins);
+bool RunParagraphFormatDialog(DSDocWindow& window, bool focusMargins);
 /// Format/Tabs... and a double click on a ruler tab: the tab dialog with the
 /// tab shown (-1 the first), applied unless cancelled.
-bool RunTabFormatDialog(OVDocWindow& window, int32_t tabShown);
+bool RunTabFormatDialog(DSDocWindow& window, int32_t tabShown);

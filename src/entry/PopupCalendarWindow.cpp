@@ -4,12 +4,13 @@
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxApp.h"
 #include "win/AfxFrameWnd.h"
@@ -33,7 +34,7 @@ bool IsKeyDown(int key) {
 }
 
 bool IsTriggerPaused() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && runtime->IsTriggerAutoPaused();
 }
 

@@ -1,7 +1,7 @@
 #include "entry/ProActiveObjectHandler.h"
 
-#include "commands/ScriptsMenuCommands.h"
-#include "docwindow/OVDocWindow.h"
+#include "entry/EntryHost.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/ScriptStep.h"
@@ -13,5 +13,7 @@ Quarn::DBError ProActiveObjectHandler::PerformButtonAction(const Quarn::LayoutOb
     const Quarn::ScriptStep step = *action;
     if (step.GetStepID() != Quarn::ScriptStepID::kPerformScript)
         return Quarn::DBError(Quarn::ScriptRuntimeBase::kStepNotAvailable);
-    return RunScriptFromMenu(&mWindow, step.GetScriptKey());
+    EntryHost* host = GetEntryHost();
+    if (!host) return Quarn::DBError(Quarn::ScriptRuntimeBase::kStepNotAvailable);
+    return host->RunButtonScript(&mWindow, step.GetScriptKey());
 }

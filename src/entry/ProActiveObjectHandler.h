@@ -2,7 +2,7 @@
 
 #include "dbcore/DBError.h"
 
-class OVDocWindow;
+class DSDocWindow;
 namespace Quarn {
 class LayoutObject;
 }
@@ -11,11 +11,11 @@ class LayoutObject;
 /// view asks of field entry goes through it. Field entry's own work fills it.
 class ProActiveObjectHandler {
 public:
-    explicit ProActiveObjectHandler(OVDocWindow& window) : mWindow(window) {}
+    explicit ProActiveObjectHandler(DSDocWindow& window) : mWindow(window) {}
     ProActiveObjectHandler(const ProActiveObjectHandler&) = delete;
     ProActiveObjectHandler& operator=(const ProActiveObjectHandler&) = delete;
 
-    OVDocWindow& GetWindow() const { return mWindow; }
+    DSDocWindow& GetWindow() const { return mWindow; }
 
     /// Performs the step of a clicked button (or button group) in the window through the script
     /// runtime (a Perform Script step starts its script); a button without a
@@ -24,5 +24,5 @@ public:
     Quarn::DBError PerformButtonAction(const Quarn::LayoutObject& button);
 
 private:
-    OVDocWindow& mWindow;
+    DSDocWindow& mWindow;
 };

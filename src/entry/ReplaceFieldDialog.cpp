@@ -5,13 +5,14 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/KTKeyConstants.h"
 #include "definitions/CalcModelVariants.h"
 #include "definitions/CalculationDialog.h"
-#include "dbcore/KTKeyConstants.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
-#include "scripting/ScriptRuntime.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/RunningScript.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ unistring ShownValue(const unistring& value) {
 }
 
 bool ScriptStepRunning() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && runtime->GetStepID() != 0;
 }
 

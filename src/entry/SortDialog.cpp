@@ -1,6 +1,6 @@
 #include "entry/SortDialog.h"
 
-#include "commands/DocWindowCommands.h"
+#include "constants/ScriptStepFlags.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -8,10 +8,11 @@
 #include "dbcore/KTKeyConstants.h"
 #include "definitions/SpecifyFieldDialog.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XMenu.h"
-#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/RunningScript.h"
 #include "ui/dialogs/lists/OVCatalogPopup.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 #include "ui/dialogs/lists/OVFieldListMediator.h"
@@ -359,7 +360,7 @@ CSortDialog::CSortDialog(DBFileUser& fileUser, const KTAbstractKey& tableAliasKe
 CSortDialog::~CSortDialog() = default;
 
 int CSortDialog::DoModal() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (runtime && runtime->HasFlag(StepFlags::kNoDialog)) {
         const int32_t step = std::abs(runtime->GetStepID());
         if (step == kSortRecordsStep) return kSortDialogSort;

@@ -1,27 +1,26 @@
 #include "entry/SpellCommands.h"
 
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
-#include "docwindow/DocWindowOperations.h"
-#include "docwindow/OVDocWindow.h"
+#include "dbcore/DBRowSet.h"
 #include "entry/ActiveObject.h"
 #include "entry/SpellChecker.h"
 #include "entry/SpellDialogs.h"
 #include "entry/SpellOptions.h"
 #include "entry/SpellTyping.h"
-#include "dbcore/DBRelatedSet.h"
-#include "dbcore/DBRowSet.h"
-#include "dbcore/DBCursor.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/LayoutObject.h"
-#include "ovengine/OVStyle.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XMenu.h"
 #include "platkit/XText.h"
-#include "viewkit/TextShaping.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/TextShaping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,19 +134,17 @@ bool SpellCheckWalk::EnterTarget() {
         mRangeEnd = size_t(std::max(active->GetSelectionStart(), active->GetSelectionEnd()));
         return true;
     }
-    auto* doc = dynamic_cast<OVDocWindow*>(&mWindow);
+    auto* doc = dynamic_cast<DSDocWindow*>(&mWindow);
     if (!doc) return false;
     if (!mStarted) {
         mStarted = true;
         int64_t current = 0, total = 0;
-        doc->GetOperations().DocWindowGetPosition(current, total);
+        doc->GetRecordPosition(current, total);
         if (total <= 0) return false;
         mRecord = mMode == kModeFoundSet ? 1 : current;
         mLastRecord = mMode == kModeFoundSet ? total : current;
         mField = 0;
-        if (mMode == kModeFoundSet &&
-            doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError())
-            return false;
+        if (mMode == kModeFoundSet && doc->GotoRecordOrPage(mRecord, false).IsError()) return false;
         CollectTargets();
     } else {
         ++mField;
@@ -158,7 +155,7 @@ bool SpellCheckWalk::EnterTarget() {
             if (mRecord >= mLastRecord) return false;
             ++mRecord;
             mField = 0;
-            if (doc->GetOperations().DocWindowGotoRecordOrPage(mRecord, false).IsError()) return false;
+            if (doc->GotoRecordOrPage(mRecord, false).IsError()) return false;
             CollectTargets();
             continue;
         }

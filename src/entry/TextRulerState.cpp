@@ -1,6 +1,6 @@
 #include "entry/TextRulerState.h"
 
-#include "docwindow/OVDocWindow.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVLayout.h"
@@ -14,7 +14,7 @@ using Quarn::DataEntryView;
 constexpr int32_t kLayoutChangeableAccess = 3;
 constexpr int32_t kLayoutShownOnlyAccess = 1;
 
-bool LayoutShowsTextRuler(const OVDocWindow& window) {
+bool LayoutShowsTextRuler(const DSDocWindow& window) {
     const int32_t mode = window.GetUserMode();
     const Quarn::OVLayout* layout = window.GetLayout();
     return (mode == DataEntryView::kBrowseMode || mode == DataEntryView::kFindMode) && layout &&
@@ -23,7 +23,7 @@ bool LayoutShowsTextRuler(const OVDocWindow& window) {
 
 } // namespace
 
-bool CanEditTextRuler(const OVDocWindow& window) {
+bool CanEditTextRuler(const DSDocWindow& window) {
     const ActiveObjectBase* active = window.GetActiveObject();
     switch (window.GetUserMode()) {
     case DataEntryView::kLayoutMode:
@@ -36,8 +36,8 @@ bool CanEditTextRuler(const OVDocWindow& window) {
     }
 }
 
-bool UpdateTextRulerState(OVDocWindow& window, bool now) {
-    window.SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+bool UpdateTextRulerState(DSDocWindow& window, bool now) {
+    window.SetPendingUpdates(DSDocWindow::kPendingFormattingBar);
     const bool shows = LayoutShowsTextRuler(window);
     const ActiveObjectBase* active = window.GetActiveObject();
     const bool editedText = active && active->IsActive() && active->GetKind() == ActiveObjectBase::kTextKind &&
@@ -51,13 +51,13 @@ bool UpdateTextRulerState(OVDocWindow& window, bool now) {
         if (now)
             window.UpdateRulers();
         else
-            window.SetPendingUpdates(OVDocWindow::kPendingTextRuler);
+            window.SetPendingUpdates(DSDocWindow::kPendingTextRuler);
     }
     return live;
 }
 
-void RefreshTextRulerAtIdle(OVDocWindow& window) {
+void RefreshTextRulerAtIdle(DSDocWindow& window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     if (LayoutShowsTextRuler(window) && layout->GetLayoutAccess() != kLayoutShownOnlyAccess) window.UpdateRulers();
-    window.ClearPendingUpdates(OVDocWindow::kPendingTextRuler);
+    window.ClearPendingUpdates(DSDocWindow::kPendingTextRuler);
 }

@@ -3,15 +3,16 @@
 #include "constants/SharedConstants.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
-#include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
+#include "layout/window/DSDocWindow.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
-#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/RunningScript.h"
 #include "viewkit/IImage.h"
 #include "viewkit/IView.h"
 #include "viewkit/RasterGraphics.h"
@@ -51,7 +52,7 @@ constexpr igColor kScrollTrack{0.93f, 0.93f, 0.94f, 1};
 constexpr igColor kScrollThumb{0.72f, 0.72f, 0.75f, 1};
 
 bool IsTriggerPaused() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     return runtime && runtime->IsTriggerAutoPaused();
 }
 

@@ -1,8 +1,8 @@
 #include "print/CurrentPrinter.h"
 
-#include "app/InterfaceLanguage.h"
 #include "platkit/XRegistry.h"
 #include "print/PrintMode.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "win/WinProfile.h"
 #include "win/WinRegistry.h"

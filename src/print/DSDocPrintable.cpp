@@ -3,9 +3,16 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTPosition.h"
-#include "layout/window/DSDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextView.h"
 #include "layout/render/LayoutBackgroundView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/ViewTreeLookups.h"
+#include "layout/render/rows/PartsView.h"
+#include "layout/window/DSDocWindow.h"
+#include "ovengine/DataAccessFilter.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
@@ -14,15 +21,8 @@
 #include "print/LayoutViewSliding.h"
 #include "print/PageEntry.h"
 #include "print/PrintedPartViews.h"
+#include "print/PrintingFile.h"
 #include "print/SlideRecorder.h"
-#include "app/OVAppFileUser.h"
-#include "layout/objects/LayoutObjectView.h"
-#include "layout/objects/TextView.h"
-#include "layout/render/LayoutObjectRenderProxyManager.h"
-#include "layout/render/LayoutViewBuilder.h"
-#include "layout/render/ViewTreeLookups.h"
-#include "layout/render/rows/PartsView.h"
-#include "ovengine/DataAccessFilter.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
@@ -93,7 +93,7 @@ private:
 class PageSetUp {
 public:
     PageSetUp(DSDocPrintProducer& producer, DSDocWindow& window, IGraphics& graphics)
-        : file(dynamic_cast<OVAppFileUser*>(&window.GetFileUser())), mProducer(producer), mWindow(window),
+        : file(GetPrintingFile(window.GetFileUser())), mProducer(producer), mWindow(window),
           mGraphics(graphics), mOwnText(GetTextImplementation(graphics)),
           mProxies(window.GetRenderProxyManager()), mMessages(IView::GetMessagesEnabled()) {
         IGraphics* reference = mProducer.AcquireGraphics();
@@ -124,7 +124,7 @@ public:
     PageSetUp(const PageSetUp&) = delete;
     PageSetUp& operator=(const PageSetUp&) = delete;
 
-    OVAppFileUser* const file;
+    PrintingFile* const file;
 
 private:
     DSDocPrintProducer& mProducer;

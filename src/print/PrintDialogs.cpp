@@ -1,19 +1,21 @@
 #include "print/PrintDialogs.h"
 
-#include "app/InterfaceLanguage.h"
-#include "app/OVAppFileUser.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XSound.h"
 #include "print/PageFormat.h"
 #include "print/PrintMode.h"
 #include "print/PrintSettings.h"
+#include "print/PrintingFile.h"
 #include "print/ProDocPrintJob.h"
-#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/FileChoosers.h"
+#include "ui/dialogs/RunningScript.h"
 #include "win/AfxWin.h"
 
 #include <algorithm>
@@ -453,7 +455,7 @@ int RunCommonPrintSetupDialog(PrintDlgData& data) {
 
 // --- OVDocPrintDialog -----------------------------------------------------
 
-OVDocPrintDialog::OVDocPrintDialog(OVAppFileUser& file)
+OVDocPrintDialog::OVDocPrintDialog(PrintingFile& file)
     : mSettings(file.GetPrintSettings()), mFormat(file.GetPageFormat()), mFile(file) {
     mStoredType = file.GetPrintType();
     printDlg.SetFromSettings(mSettings, mFormat);
@@ -614,7 +616,7 @@ PageFormatDialog::PageFormatDialog(PageFormat& format) : mFormat(format) {
 }
 
 bool PageFormatDialog::RunPrintSetupDialog() {
-    const ScriptRuntime* runtime = GetScriptRuntime();
+    const Quarn::ScriptRuntimeBase* runtime = GetRunningScriptRuntime();
     if (runtime && runtime->IsRunning() && runtime->HasFlag(kScriptNoDialogFlag)) return true;
     ++sPrintSetupDialogDepth;
     const bool confirmed = DoPrintSetupDialog();
@@ -655,7 +657,7 @@ bool ReadPrintNumber(const Quarn::unistring& text, int& number) {
 }
 
 bool RunDocumentPrintDialog(Quarn::OVWindowModel& window) {
-    auto* file = dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+    PrintingFile* file = GetPrintingFile(window.GetFileUser());
     if (!file) return false;
     OVDocPrintDialog dialog(*file);
     if (!dialog.RunPrintDialog()) return false;
@@ -668,7 +670,7 @@ bool RunDocumentPrintDialog(Quarn::OVWindowModel& window) {
     SaveFileSelectOptions save(nullptr, 0);
     save.SetFilter(&pdf);
     save.SetTitle(u"Print to File");
-    save.SetFileName(file->GetPath().GetBaseName() + u".pdf");
+    save.SetFileName(window.GetFileUser().GetPath().GetBaseName() + u".pdf");
     std::vector<Quarn::UniversalPath> chosen;
     if (!save.RunSaveDialog(chosen)) return false;
     SetPrintToFilePath(chosen.front().GetPlatformFormat());

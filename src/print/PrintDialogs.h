@@ -4,7 +4,7 @@
 #include "print/CurrentPrinter.h"
 
 class IPrintMode;
-class OVAppFileUser;
+class PrintingFile;
 class PageFormat;
 class PrintSettings;
 class COVDialog;
@@ -92,7 +92,7 @@ int RunCommonPrintSetupDialog(PrintDlgData& data);
 /// first page and the option flag.
 class OVDocPrintDialog : public PrintDialogHook {
 public:
-    explicit OVDocPrintDialog(OVAppFileUser& file);
+    explicit OVDocPrintDialog(PrintingFile& file);
     ~OVDocPrintDialog() override = default;
 
     /// True when the user confirmed; the settings, page format and print type
@@ -123,7 +123,7 @@ private:
 
     PrintSettings& mSettings;
     PageFormat& mFormat;
-    OVAppFileUser& mFile;
+    PrintingFile& mFile;
     PrintDlgData printDlg;
     int blankStyle{0};
     int16_t printType{0};

@@ -1,9 +1,9 @@
 #include "print/ProDocPreviewController.h"
 
-#include "app/OVAppFileUser.h"
+#include "basekit/Unicode.h"
 #include "dbcore/KTPosition.h"
-#include "docwindow/DocWindowOperations.h"
-#include "docwindow/OVDocWindow.h"
+#include "layout/window/DSDocWindow.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
@@ -11,7 +11,7 @@
 #include "print/DSDocPrintable.h"
 #include "print/PageFormat.h"
 #include "print/PageWidth.h"
-#include "basekit/Unicode.h"
+#include "print/PrintingFile.h"
 #include "print/ProDocPrintJob.h"
 #include "print/ReferenceGraphics.h"
 #include "ui/dialogs/AppUIState.h"
@@ -204,18 +204,17 @@ bool XViewPrintOperationPreview::Render(IGraphics& graphics) {
 }
 
 CVPreviewDisplay::CVPreviewDisplay(DSDocWindow& window) : mWindow(window) {
-    if (auto* doc = dynamic_cast<OVDocWindow*>(&window)) doc->SetPreviewDisplay(this);
+    window.SetPreviewDisplay(this);
     TakePaperSize();
 }
 
 CVPreviewDisplay::~CVPreviewDisplay() {
-    if (auto* doc = dynamic_cast<OVDocWindow*>(&mWindow); doc && doc->GetPreviewDisplay() == this)
-        doc->SetPreviewDisplay(nullptr);
+    if (mWindow.GetPreviewDisplay() == this) mWindow.SetPreviewDisplay(nullptr);
 }
 
 void CVPreviewDisplay::TakePaperSize() {
     mPaperSize = {};
-    if (auto* file = dynamic_cast<OVAppFileUser*>(&mWindow.GetFileUser()))
+    if (PrintingFile* file = GetPrintingFile(mWindow.GetFileUser()))
         mPaperSize = file->GetPageFormat().GetAdjustedPaperRect().Size();
 }
 
@@ -270,9 +269,8 @@ void CVPreviewDisplay::DrawView(IGraphics& graphics, const Quarn::CoordRect& dir
 
 bool CVPreviewDisplay::OnMouseDown(const ViewEvent& event) {
     if (event.button != ViewEvent::kRightButton) return false;
-    auto* doc = dynamic_cast<OVDocWindow*>(&mWindow);
-    if (!doc || !mWindow.GetFileUser().HasAccess(kPreviewMenuAccess)) return false;
-    ShowPreviewContextMenu(*doc, event.location);
+    if (!mWindow.GetFileUser().HasAccess(kPreviewMenuAccess)) return false;
+    ShowPreviewContextMenu(mWindow, event.location);
     return true;
 }
 
@@ -306,8 +304,8 @@ CVPreviewDisplay* CreatePreviewDisplay(IView& parent, DSDocWindow& window) {
     return display;
 }
 
-void ShowPreviewContextMenu(OVDocWindow& window, Quarn::CoordPoint point) {
-    window.GetOperations().SetLastClickPoint(point);
+void ShowPreviewContextMenu(DSDocWindow& window, Quarn::CoordPoint point) {
+    window.SetLastClickPoint(point);
     XMenu menu(kPreviewMenu, u"Context");
     menu.AppendItem(kCopy, XGetResString(329, 1024));
     menu.AppendSeparator();

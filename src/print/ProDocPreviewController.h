@@ -11,7 +11,6 @@
 #include <vector>
 
 class DSDocWindow;
-class OVDocWindow;
 class ProDocPrintJobPreview;
 class XWinMetafileRecorder;
 

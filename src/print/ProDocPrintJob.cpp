@@ -1,19 +1,21 @@
 #include "print/ProDocPrintJob.h"
 
-#include "app/OVAppFileUser.h"
 #include "dbcore/DBErrorDetails.h"
-#include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowList.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
+#include "layout/window/DSDocWindow.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/CurrentPrinter.h"
 #include "layout/window/DSDocPreviewController.h"
 #include "print/DSDocPrintable.h"
 #include "print/PageFormat.h"
 #include "print/PageWidth.h"
+#include "print/PrintHost.h"
 #include "print/PrintMode.h"
 #include "print/PrintSettings.h"
+#include "print/PrintingFile.h"
 #include "print/ProDocPageArranger.h"
 #include "print/ProDocPreviewController.h"
 #include "print/ReferenceGraphics.h"
@@ -36,15 +38,19 @@ std::string& PrintToFilePath() {
     return path;
 }
 
-OVAppFileUser* FileOf(Quarn::OVWindowModel& window) {
-    return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+PrintingFile* FileOf(Quarn::OVWindowModel& window) {
+    return GetPrintingFile(window.GetFileUser());
 }
 
-Quarn::unistring WindowTitle(Quarn::OVWindowModel* window) {
-    auto* doc = dynamic_cast<OVDocWindow*>(window);
-    if (!doc) return {};
+HWND ActiveDocumentWindow(bool hiddenToo) {
+    PrintHost* host = GetPrintHost();
+    return host ? host->GetActiveDocumentWindow(hiddenToo) : nullptr;
+}
+
+Quarn::unistring WindowTitle(HWND window) {
+    if (!window) return {};
     std::array<char16_t, 256> title{};
-    const int length = GetWindowTextW(doc->GetPlatformWindow(), title.data(), int(title.size()));
+    const int length = GetWindowTextW(window, title.data(), int(title.size()));
     return Quarn::unistring(std::u16string(title.data(), size_t(std::max(length, 0))));
 }
 
@@ -54,7 +60,7 @@ void SetMode(Quarn::OVWindowModel& window, int32_t mode) {
 }
 
 void Autoresize(Quarn::OVWindowModel& window) {
-    if (auto* doc = dynamic_cast<OVDocWindow*>(&window)) {
+    if (auto* doc = dynamic_cast<DSDocWindow*>(&window)) {
         doc->SetNeedsAutoresize();
         doc->UpdateAutoresizeSize(false);
     }
@@ -88,10 +94,10 @@ void SetPrintToFilePath(const std::string& path) {
 
 ProWin32PrintHelper::ProWin32PrintHelper(Quarn::OVWindowModel& window, bool showProgress)
     : mShowProgress(showProgress) {
-    if (OVAppFileUser* file = FileOf(window)) {
+    if (PrintingFile* file = FileOf(window)) {
         mSettings = &file->GetPrintSettings();
         mFormat = &file->GetPageFormat();
-        mFileName = file->GetPath().GetName();
+        mFileName = window.GetFileUser().GetPath().GetName();
     }
 }
 
@@ -100,7 +106,7 @@ ProWin32PrintHelper::~ProWin32PrintHelper() {
 }
 
 XViewPrintOperationWin32* ProWin32PrintHelper::CreateOperation(IPrintable* printable) {
-    const Quarn::unistring title = WindowTitle(GetFrontWindowModel(false, true));
+    const Quarn::unistring title = WindowTitle(ActiveDocumentWindow(false));
     // Without a file named for this job (a print without dialogs) the pages
     // go through the printer's own port.
     const bool toFile = mSettings && mSettings->GetPrintToFile() && !PrintToFilePath().empty();
@@ -140,7 +146,7 @@ void ProWin32PrintHelper::BeginPrinting(XViewPrintOperationWin32& operation) {
     mOperation = &operation;
     mFailure = Quarn::DBError();
     mOwner = nullptr;
-    if (auto* doc = dynamic_cast<OVDocWindow*>(GetFrontWindowModel(true, true))) mOwner = doc->GetPlatformWindow();
+    mOwner = ActiveDocumentWindow(true);
     if (!mOwner)
         if (CWnd* frame = AfxGetMainWnd()) mOwner = frame->GetSafeHwnd();
     if (mOwner) EnableWindow(mOwner, FALSE);
@@ -148,7 +154,7 @@ void ProWin32PrintHelper::BeginPrinting(XViewPrintOperationWin32& operation) {
     if (mShowProgress) {
         mProgress = OpenClassicDialog(kProgressDialog, kClassicProgressFlags);
         if (mProgress) {
-            Quarn::unistring title = WindowTitle(GetFrontWindowModel(false, true));
+            Quarn::unistring title = WindowTitle(ActiveDocumentWindow(false));
             if (title.size() > 255) title.resize(255);
             SetClassicItemText(mProgress, kFileNameItem, title);
             SetClassicItemText(mProgress, kPageItem, u"1");
@@ -288,7 +294,7 @@ XViewPrintOperationCommon* ProDocPrintJobWin32::CreatePrintOperation(IPrintable*
 
 void ProDocPrintJobWin32::SetUpPrintInfo(IPrintInfo& info) {
     ProDocPrintJobBase::SetUpPrintInfo(info);
-    OVAppFileUser* file = FileOf(mWindow);
+    PrintingFile* file = FileOf(mWindow);
     if (!file) return;
     const PageFormat& format = file->GetPageFormat();
     PrintSettings& settings = file->GetPrintSettings();
@@ -299,18 +305,18 @@ void ProDocPrintJobWin32::SetUpPrintInfo(IPrintInfo& info) {
 }
 
 int16_t ProDocPrintJobWin32::GetPrintType() {
-    OVAppFileUser* file = FileOf(mWindow);
+    PrintingFile* file = FileOf(mWindow);
     return file ? file->GetPrintType() : 1;
 }
 
 int16_t ProDocPrintJobWin32::GetPageNumberOffset() {
-    OVAppFileUser* file = FileOf(mWindow);
+    PrintingFile* file = FileOf(mWindow);
     return file ? file->GetPrintSettings().GetPageNumberingOffset() : 0;
 }
 
 ProDocPrintJobPreview::ProDocPrintJobPreview(Quarn::OVWindowModel& window)
     : ProDocPrintJobBase(window, false, kPreviewJob) {
-    if (OVAppFileUser* file = FileOf(window)) {
+    if (PrintingFile* file = FileOf(window)) {
         const Quarn::CoordRect paper = file->GetPageFormat().GetAdjustedPaperRect();
         mPaperSize = paper.Size();
     }

@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 
-#include "app/InterfaceLanguage.h"
 #include "bridgekit/CAppServices.h"
 #include "dbcore/DBFileThumbnails.h"
 #include "dbcore/DbcoreController.h"

@@ -4,16 +4,22 @@
 // the window's level.
 #include "DocWindowFixture.h"
 
+#include "app/AppServices.h"
 #include "commands/CommandController.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectPanels.h"
 #include "entry/DocWindowKeys.h"
+#include "entry/EntryHost.h"
+#include "entry/ProActiveObjectHandler.h"
 #include "ovengine/DotLayoutObject.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ovengine/ScriptStep.h"
 #include "ovengine/SegmentedBarLayoutObject.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/ViewEvent.h"
@@ -234,3 +240,28 @@ TEST_F(ButtonAndPanelKeysTest, ReturnGoesOnInBrowseModeAndPerformsTheFindInFindM
 }
 
 } // namespace
+
+// A button's script runs through the program above the entry; without the
+// program's entry host the button runs nothing and says that the step is not
+// available, rather than seeming to work.
+TEST_F(ButtonAndPanelKeysTest, AButtonRunsItsScriptThroughTheProgramAndNoneWithoutIt) {
+    auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(
+        window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 20, 160, 30}));
+    ASSERT_NE(button, nullptr);
+    Quarn::KTSerialKey<9> script;
+    ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"New Prospect", script));
+    Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+    step.SetKey(script);
+    button->SetScriptStep(step);
+    ProActiveObjectHandler handler(*window);
+    const uint64_t before = window->GetRowSet()->GetRowCount();
+
+    SetEntryHost(nullptr);
+    const Quarn::DBError withoutHost = handler.PerformButtonAction(*button);
+    InstallEntryHost();
+    EXPECT_EQ(withoutHost.GetError(), Quarn::ScriptRuntimeBase::kStepNotAvailable);
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before) << "no script ran";
+
+    EXPECT_FALSE(handler.PerformButtonAction(*button).IsError());
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1) << "one new prospect";
+}

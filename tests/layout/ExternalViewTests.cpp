@@ -317,10 +317,10 @@ TEST_F(ExternalViewTest, ClicksReachTheObjectOnlyWhenItAndTheWindowTakeThem) {
 
     // The field menu the program installs opens once, for the chart's window.
     static int menus = 0;
-    static OVDocWindow* menuWindow = nullptr;
+    static DSDocWindow* menuWindow = nullptr;
     const ContextMenuHooks installed = GetContextMenuHooks();
     ContextMenuHooks counting;
-    counting.fieldMenu = [](OVDocWindow& shown, Quarn::CoordPoint) {
+    counting.fieldMenu = [](DSDocWindow& shown, Quarn::CoordPoint) {
         ++menus;
         menuWindow = &shown;
     };

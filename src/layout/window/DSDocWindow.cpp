@@ -29,6 +29,9 @@ using Quarn::LayoutObject;
 constexpr uint32_t kStretchesHorizontally = LayoutObject::kAnchorLeft | LayoutObject::kAnchorRight;
 constexpr uint32_t kStretchesVertically = LayoutObject::kAnchorTop | LayoutObject::kAnchorBottom;
 
+/// The error of an operation the window does not offer.
+constexpr int32_t kNotAvailableError = 3;
+
 bool Has(uint32_t flags, uint32_t bits) {
     return (flags & bits) == bits;
 }
@@ -311,3 +314,10 @@ void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
                                                       Quarn::KUnknown, 0, index));
 }
 
+// A window without the platform's operations has no Continue and no records to go to.
+Quarn::DBError DSDocWindow::ContinueFromEntry(bool, bool) {
+    return Quarn::DBError(kNotAvailableError);
+}
+Quarn::DBError DSDocWindow::GotoRecordOrPage(int64_t, bool) {
+    return Quarn::DBError(kNotAvailableError);
+}

@@ -6,17 +6,20 @@
 #include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
+#include "win/WinUser.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 class CVColumnHeaderView;
+class CVPreviewDisplay;
 class DSDocPreviewControllerBase;
 class IDocPreviewController;
 class IGraphics;
 class ISelectionViewManager;
 class IView;
+struct TextInput;
 class LayoutObjectRenderProxyManager;
 class LayoutViewController;
 class ScrollView;
@@ -26,6 +29,7 @@ struct ViewEvent;
 namespace Quarn {
 class DBFieldSpec;
 class LayoutObject;
+class ParagraphStyle;
 } // namespace Quarn
 
 /// Gives text code the graphics it measures with; the window supplies it.
@@ -58,6 +62,15 @@ public:
         kSortCustomDescending = 3,
         kNoSortIndicator = 4,
     };
+    /// Pending-update bits: work recorded now and performed in a later pass.
+    static constexpr uint32_t kPendingTextRuler = 0x2;
+    static constexpr uint32_t kPendingWindowMoved = 0x4;
+    static constexpr uint32_t kPendingFullStatusRefresh = 0x10;
+    static constexpr uint32_t kPendingFormattingBar = 0x20;
+    static constexpr uint32_t kPendingDeferredStatusRefresh = 0x40;
+    static constexpr uint32_t kPendingRecordStateRefresh = 0x80;
+    static constexpr uint32_t kPendingRowGutter = 0x100;
+    static constexpr uint32_t kPendingPartialStatusRefresh = 0x200;
 
     DSDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
                 const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags);
@@ -192,7 +205,73 @@ public:
         return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     }
 
+    // What field entry asks of the platform window; the base answers neutrally.
+    /// Continue, as the Enter keys give it while a script waits and in find
+    /// mode: the entry is left and its field committed. 3 (not available) here.
+    virtual Quarn::DBError ContinueFromEntry(bool constrain, bool extend);
+    /// Browse and find: the current record's offset and the found count;
+    /// preview: the page shown and the page count. Both left here.
+    virtual void GetRecordPosition(int64_t& /*current*/, int64_t& /*total*/) const {}
+    /// Goes to the record (browse, find) or page (preview); errors are
+    /// reported. 3 (not available) here.
+    virtual Quarn::DBError GotoRecordOrPage(int64_t target, bool clampToLast);
+    /// Whether the view lies in the window's text ruler, which edits the
+    /// paragraphs of the text being typed into.
+    virtual bool IsInTextRuler(IView* /*view*/) const { return false; }
+    /// The screen point of a point of one of the window's top-level views;
+    /// false when that view has no place on screen.
+    virtual bool MapTopLevelToScreen(IView* /*topLevel*/, Quarn::CoordPoint /*local*/,
+                                     Quarn::CoordPoint& /*screen*/) const {
+        return false;
+    }
+    /// The window the input method talks to; none here.
+    virtual HWND GetInputMethodWindow() const { return nullptr; }
+    /// Ends the input method's composition in progress with its text.
+    virtual void CompleteInputComposition() {}
+    /// Typing and keys as the window takes them from its host.
+    virtual void InsertText(const TextInput& /*input*/) {}
+    virtual bool OnKeyDown(const ViewEvent& /*event*/) { return false; }
+    /// Whether the active object edits text.
+    virtual bool HasActiveText() const { return false; }
+    /// The column title being typed renames its field, or is left as it was.
+    virtual Quarn::DBError RenameFieldFromColumnTitle(bool /*commit*/) { return {}; }
+    /// The paragraph settings of the text object edited in place in layout
+    /// mode; false (nothing changed) when no such text is edited.
+    virtual bool GetLayoutTextParagraphs(Quarn::ParagraphStyle& /*style*/) const { return false; }
+    virtual bool ApplyLayoutTextParagraphs(const Quarn::ParagraphStyle& /*style*/) { return false; }
+    /// The view that text is laid out in; none when no such text is edited.
+    virtual IView* GetLayoutTextParagraphsView() const { return nullptr; }
+    /// The selection's properties are analysed afresh when next read.
+    virtual void MarkSelectionPropsStale() {}
+    /// Marks the status area for a full refresh; whether the window is initialised.
+    virtual bool InvalidateStatusArea() { return false; }
+    virtual void InvalidateColumnHeaders() {}
+    virtual void UpdateRulers() {}
+
+    // What printing asks of the platform window; the base answers neutrally.
+    /// Where the last context click fell, for the commands of its menu.
+    virtual void SetLastClickPoint(Quarn::CoordPoint /*point*/) {}
+    /// The view showing the preview's paper, while there is one.
+    CVPreviewDisplay* GetPreviewDisplay() const { return mPreviewDisplay; }
+    void SetPreviewDisplay(CVPreviewDisplay* display) { mPreviewDisplay = display; }
+    /// The autoresize size is measured again at the next update.
+    void SetNeedsAutoresize() { mNeedsAutoresize = true; }
+    bool NeedsAutoresize() const { return mNeedsAutoresize; }
+
+    // Deferred updates: the entry records them, the platform window performs them.
+    uint32_t GetPendingUpdates() const { return mPendingUpdates; }
+    void SetPendingUpdates(uint32_t bits) { mPendingUpdates |= bits; }
+    void ClearPendingUpdates(uint32_t bits) { mPendingUpdates &= ~bits; }
+    /// The horizontal ruler shows and edits the paragraphs of the text being edited.
+    bool IsTextRulerLive() const { return mTextRulerLive; }
+    void SetTextRulerLive(bool live) { mTextRulerLive = live; }
+
 protected:
+    uint32_t mPendingUpdates{0};
+    bool mTextRulerLive{false};
+    CVPreviewDisplay* mPreviewDisplay{nullptr};
+    bool mNeedsAutoresize{false};
+
     /// The object view under which each object of the layout is reached, for
     /// the anchoring pass; walked depth first, never deeper than the object
     /// store's nesting limit.

@@ -12,6 +12,8 @@ struct AppUIState {
 };
 
 AppUIState sState;
+// Kept apart from the state the reset puts back: the language stays loaded.
+HMODULE sResourceModule = nullptr;
 
 } // namespace
 
@@ -73,4 +75,11 @@ void ResetAppUIState() {
 uint32_t& CommandStateWord() {
     static uint32_t word = 0;
     return word;
+}
+
+HMODULE GetResourceModuleHandle() {
+    return sResourceModule;
+}
+void SetResourceModuleHandle(HMODULE module) {
+    sResourceModule = module;
 }

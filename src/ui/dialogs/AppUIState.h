@@ -55,5 +55,10 @@ uint32_t& CommandStateWord();
 /// the next rebuild of the clipboard mask takes it in and clears it.
 constexpr uint32_t kClipboardChangedState = 0x100;
 
+/// The interface language's resource module, which the language's texts are
+/// loaded from; none before the language is loaded and after exit.
+HMODULE GetResourceModuleHandle();
+void SetResourceModuleHandle(HMODULE module);
+
 /// Puts the state back to how the process starts (for tests).
 void ResetAppUIState();

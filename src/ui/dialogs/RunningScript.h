@@ -20,10 +20,10 @@ public:
     virtual const Quarn::unistring& GetStepName() const = 0;
     /// Whether a step error reaches the user although the script captures errors.
     virtual bool MustReportError(const Quarn::Error& error) const = 0;
+    /// Whether the script keeps the document windows still (Freeze Window).
+    virtual bool IsWindowFrozen() const = 0;
 
     // What the layout's views and the table view's commands ask of it.
-    /// Whether the script keeps the windows still: they draw nothing new until it lets them.
-    virtual bool IsWindowFrozen() const = 0;
     /// Holds a command that a script trigger took over, to run again on the
     /// same window once the trigger's script is done.
     virtual void CaptureCommandForTrigger(uint32_t command) = 0;
