@@ -1,6 +1,6 @@
 #include "app/AppServices.h"
 
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/OVDocWindow.h"
 #include "print/PrintHost.h"
 

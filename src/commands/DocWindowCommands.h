@@ -9,7 +9,7 @@
 // error it ended with, so that a script step can keep it. Work whose dialogs or
 // engines are not built yet ends with error 3 and shows nothing.
 
-#include "constants/ScriptStepFlags.h"
+#include "constants/StepFlags.h"
 #include "scripting/ScriptTriggerGate.h"
 #include "dbcore/DBError.h"
 #include "constants/StepFlags.h"

@@ -1,6 +1,6 @@
 #include "entry/SortDialog.h"
 
-#include "constants/ScriptStepFlags.h"
+#include "constants/StepFlags.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"

@@ -4,7 +4,7 @@
 // and closed before dialogs.
 #include "DropDownFixture.h"
 
-#include "app/WindowList.h"
+#include "docwindow/WindowList.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
