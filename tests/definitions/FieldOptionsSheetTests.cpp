@@ -11,8 +11,8 @@
 #include "definitions/ContainerStorageChangeSet.h"
 #include "entry/LookupDialog.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxDialog.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "exchange/export/OVExportManagerUI.h"
 
 #include "basekit/Task.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -11,10 +11,10 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
 

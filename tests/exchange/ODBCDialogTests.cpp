@@ -14,12 +14,12 @@
 #include "exchange/odbc/SQLQueryBuilder.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/KTEngine.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVSimpleODBC.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxListDrag.h"
 
 #include <gtest/gtest.h>

@@ -13,10 +13,10 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "exchange/export/XMLExportOptions.h"
 #include "exchange/import/OVImportXMLUI.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "ovengine/StyleStateSet.h"
 
+#include "headless/Clock.h"
 #include "layout/window/DSDocWindow.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -19,7 +20,6 @@
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
-#include "testing/Clock.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
