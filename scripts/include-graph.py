@@ -14,7 +14,10 @@ the static library it is built into. The script prints:
     which is where to look when breaking a back-edge;
   - with --check: every include and every CMake link (ov_subsystem's PUBLIC, PRIVATE
     and DEPS lists) that runs upward against the order of the libraries, grouped by
-    edge, every circle of subsystems, and every platform/ file that includes src/;
+    edge, every circle of subsystems, every platform/ file that includes src/, and
+    every file or library of the program (src/, platform/) that includes or links the
+    test aids of platform/testing, and every test binary of a library outside the
+    circles (tests/<its folder>) that links a library above it or the whole system;
     it exits 1 when there is any. The order is the picture at the top of
     docs/architecture.md, its rows from the top library down, read from there.
     --baseline FILE names offences still allowed, one "file: include" a line (a link
@@ -193,6 +196,59 @@ def platform_includes_of_src(root, src):
     return found
 
 
+def test_aids_in_production(root):
+    """Where the program's own code (src/, and platform/ outside its test aids) includes or
+    links platform/testing, which only tests and tools may: (place, what) pairs."""
+    found = []
+    library = re.compile(r"\b(?:ov_subsystem|ov_library)\(([^)]*)\)", re.S)
+    for top in ("src", "platform"):
+        for dirpath, _, names in os.walk(os.path.join(root, top)):
+            rel_dir = os.path.relpath(dirpath, root).replace(os.sep, "/")
+            if rel_dir == "platform/testing" or rel_dir.startswith("platform/testing/"):
+                continue
+            for n in sorted(names):
+                path = os.path.join(dirpath, n)
+                rel = f"{rel_dir}/{n}"
+                if n == "CMakeLists.txt":
+                    with open(path, encoding="utf-8") as fh:
+                        text = re.sub(r"#.*", "", fh.read())
+                    for m in library.finditer(text):
+                        if "testing" in m.group(1).split()[1:]:
+                            found.append((rel, "links testing"))
+                elif n.endswith((".h", ".cpp")):
+                    with open(path, encoding="utf-8", errors="replace") as fh:
+                        for line in fh:
+                            m = INCLUDE.match(line)
+                            if m and m.group(1).startswith("testing/"):
+                                found.append((rel, m.group(1)))
+    return found
+
+
+# Test libraries that stand on the whole system, as the top library does.
+WHOLE_SYSTEM = {"orvel_system", "app_fixture", "docwindow_fixture", "entry_fixture"}
+TEST_CALL = re.compile(r"\bov_test\(([^)]*)\)", re.S)
+TEST_KEYWORDS = {"SOURCES", "DEPS", "SHARDS", "ALONE"}
+
+
+def test_links(root, folder):
+    """(test binary, library) for each library an ov_test of tests/<folder>/CMakeLists.txt links."""
+    path = os.path.join(root, "tests", folder, "CMakeLists.txt")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as fh:
+        text = re.sub(r"#.*", "", fh.read())
+    found = []
+    for m in TEST_CALL.finditer(text):
+        words = m.group(1).split()
+        part = None
+        for w in words[1:]:
+            if w in TEST_KEYWORDS:
+                part = w
+            elif part == "DEPS":
+                found.append((words[0], w))
+    return found
+
+
 def check(root, src, subsystem_dirs, includes, owner, sub_edges, baseline_path, prune):
     """Prints every include and link that climbs, and every circle; returns the exit status."""
     order = read_order(root)
@@ -222,6 +278,19 @@ def check(root, src, subsystem_dirs, includes, owner, sub_edges, baseline_path, 
                 offences.append((f"{d} -> {other} (CMake link)", f"src/{d}/CMakeLists.txt: links {lib}"))
     for f, t in platform_includes_of_src(root, src):
         problems.append(f"{f}: {t} (platform/ includes src/)")
+    # A library outside every circle is tested on its own: its tests link it and what is below.
+    in_circle = {d for c in strongly_connected(subsystem_dirs, sub_edges) if len(c) > 1 for d in c}
+    top = len(order) - 1
+    for name, folder in order:
+        if folder in in_circle:
+            continue
+        for binary, lib in test_links(root, folder):
+            above = rank[folder_of[lib]] if lib in folder_of else (top if lib in WHOLE_SYSTEM else -1)
+            if above > rank[folder]:
+                problems.append(f"tests/{folder}/CMakeLists.txt: {binary} links {lib} "
+                                f"(a library's tests link only it and those below)")
+    for f, t in test_aids_in_production(root):
+        problems.append(f"{f}: {t} (the program's code uses test aids; only tests and tools may)")
 
     allowed = set()
     if baseline_path:

@@ -4,8 +4,8 @@
 #include "exchange/import/OVImportManagerUI.h"
 #include "exchange/import/OVImportExcelUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
+#include "main/EnglishModule.h"
 
 #include "bridgekit/AutoImportInteropWindow.h"
 #include "dbcore/DBAuthenticationInfo.h"

@@ -3,11 +3,11 @@
 // and as a new database file of the program's own with a layout.
 #include "WorkbookReader.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCursor.h"

@@ -3,8 +3,8 @@
 #include "exchange/import/OVImportBatch.h"
 #include "exchange/import/OVImportManagerUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"

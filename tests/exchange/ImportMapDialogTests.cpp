@@ -1,11 +1,11 @@
 // The field mapping dialog, its target pop-up and the summary, driven while
 // they are up.
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "exchange/import/OVImportMapDialog.h"
 #include "exchange/import/OVImportTargetTableAliasPopup.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBData.h"

@@ -2,10 +2,10 @@
 // in the window and sums the import up in its dialog.
 #include "exchange/import/OVImportManagerUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBRowSet.h"

@@ -1,9 +1,9 @@
 // The dialogs of an ODBC import, answered as a user answers them, over a
 // SQLite data source of the test's own: the chooser, the sign-in, the query
 // dialog and the builder's sheet, whose statement is read back as it left it.
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "ODBCSource.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"

@@ -8,7 +8,7 @@
 #include "exchange/schema/ItemImportProgress.h"
 #include "exchange/schema/XMLItemExList.h"
 
-#include "EnglishModule.h"
+#include "main/EnglishModule.h"
 
 #include "basekit/Task.h"
 #include "dbcore/DBAuthenticationInfo.h"

@@ -4,9 +4,9 @@
 #include "exchange/import/OVImportExcelUI.h"
 #include "exchange/import/OVImportManagerUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "../platform/ovengine/BiffWorkbook.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"

@@ -1,6 +1,6 @@
 // The XML import's source dialog and the XML export's options, answered as a
 // user answers them: what each opens on, what OK stores and what Cancel keeps.
-#include "EnglishModule.h"
+#include "main/EnglishModule.h"
 
 #include "exchange/export/XMLExportOptions.h"
 #include "exchange/import/OVImportXMLUI.h"

@@ -31,14 +31,20 @@ def write(root, path, text):
         fh.write(text)
 
 
-def make_tree(root, low_includes="", low_links="", platform_include=""):
+def make_tree(root, low_includes="", low_links="", platform_include="", platform_links="",
+              low_tests="ov_test(low_tests SOURCES LowTests.cpp DEPS low_lib basekit testing)\n"):
     write(root, "docs/architecture.md", ORDER)
     write(root, "src/top/CMakeLists.txt", "ov_subsystem(top\n    PUBLIC basekit low_lib)\n")
     write(root, "src/top/Top.h", '#include "low/lib/Low.h"\n')
     write(root, "src/low/lib/CMakeLists.txt", f"ov_subsystem(low_lib\n    PUBLIC basekit\n    PRIVATE {low_links})\n")
     write(root, "src/low/lib/Low.h", "#pragma once\n")
     write(root, "src/low/lib/inner/Low.cpp", f'#include "low/lib/Low.h"\n{low_includes}')
+    write(root, "tests/low/lib/CMakeLists.txt", low_tests)
+    write(root, "tests/top/CMakeLists.txt", "ov_test(top_tests SOURCES TopTests.cpp DEPS orvel_system)\n")
     write(root, "platform/basekit/Base.h", f"#pragma once\n{platform_include}")
+    write(root, "platform/basekit/CMakeLists.txt", f"ov_library(basekit SOURCES ${{sources}} DEPS {platform_links})\n")
+    write(root, "platform/testing/CMakeLists.txt", "ov_library(testing SOURCES ${sources} DEPS basekit)\n")
+    write(root, "platform/testing/Aid.h", '#include "testing/Aid.h"\n')
 
 
 def run(root, *args):
@@ -57,6 +63,15 @@ class IncludeGraphCheck(unittest.TestCase):
             ("link climbs", {"low_links": "top"}, 1, "src/low/lib/CMakeLists.txt: links top"),
             ("platform includes src", {"platform_include": '#include "top/Top.h"\n'}, 1,
              "platform/basekit/Base.h: top/Top.h (platform/ includes src/)"),
+            ("program includes a test aid", {"low_includes": '#include "testing/Aid.h"\n'}, 1,
+             "src/low/lib/inner/Low.cpp: testing/Aid.h (the program's code uses test aids"),
+            ("a library's tests link the whole system",
+             {"low_tests": "ov_test(low_tests SOURCES LowTests.cpp\n        DEPS orvel_system testing)\n"}, 1,
+             "tests/low/lib/CMakeLists.txt: low_tests links orvel_system"),
+            ("a library's tests link a library above", {"low_tests": "ov_test(low_tests SOURCES A.cpp DEPS top)\n"}, 1,
+             "tests/low/lib/CMakeLists.txt: low_tests links top"),
+            ("program links the test aids", {"platform_links": "testing"}, 1,
+             "platform/basekit/CMakeLists.txt: links testing (the program's code uses test aids"),
         ]
         for what, tree, status, text in cases:
             with self.subTest(what), tempfile.TemporaryDirectory() as root:
