@@ -27,12 +27,12 @@
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
 #include "exchange/import/OVImportManagerUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/ExcelWriter2007.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <xlsxwriter.h>

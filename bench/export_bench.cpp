@@ -20,10 +20,10 @@
 #include "dbcore/DBRowSet.h"
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "BenchTiming.h"
 

@@ -22,10 +22,10 @@
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/import/OVImportManagerUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <algorithm>

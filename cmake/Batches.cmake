@@ -15,7 +15,7 @@ set(OV_UNBATCHED
     platform/ovengine/OVSimpleODBC.cpp
     platform/ovengine/OVImportODBC.cpp
     platform/win/WinUserWindows.cpp
-    platform/testing/ScriptedUser.cpp
+    platform/headless/ScriptedUser.cpp
     platform/viewkit/PictureCodecs.cpp
     platform/viewkit/RasterGraphics.cpp
     platform/viewkit/TextShaping.cpp

@@ -2,7 +2,7 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 #include <cstdio>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 #include "dbcore/HCacheMgr.h"
 
 #include "dbcore/KTFile.h"
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include <libpq-fe.h>
 
 #include <sqlite3.h>

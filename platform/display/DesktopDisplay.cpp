@@ -11,7 +11,7 @@
 #include "display/DesktopText.h"
 #include "display/InputQueue.h"
 #include "display/KeyTable.h"
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "win/WinCursor.h"
 #include "win/WinDisplay.h"
 #include "win/WinGdi.h"

@@ -1,6 +1,6 @@
 #include "ovengine/CommandManager.h"
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 #include <algorithm>
 

@@ -958,7 +958,7 @@ unistring ODBCXSqlString::ReplaceOps(const unistring& templateText, const unistr
 // ---------------------------------------------------------------------------
 
 #include "basekit/Task.h"
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 namespace Quarn {
 

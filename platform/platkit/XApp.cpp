@@ -1,5 +1,5 @@
+#include "headless/Clock.h"
 #include "platkit/XApp.h"
-#include "testing/Clock.h"
 #include "viewkit/Viewkit.h"
 
 #include "basekit/ResourceModule.h"

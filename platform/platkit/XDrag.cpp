@@ -2,7 +2,7 @@
 
 #include "basekit/QuadChar.h"
 #include "basekit/unistring.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/Viewkit.h"
 #include "win/WinDisplay.h"
 #include "win/WinKeyState.h"

@@ -1,6 +1,6 @@
 #include "platkit/XEvt.h"
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 int64_t XEvt::TickCount() {
     return Testing::Clock::GetTicks();

@@ -1,7 +1,7 @@
 #include "platkit/XFileDialog.h"
 
 #include "basekit/File.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "win/WinDisplay.h"
 
 #include <sys/stat.h>

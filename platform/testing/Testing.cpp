@@ -1,6 +1,6 @@
 #include "testing/Testing.h"
 
-#include "testing/RunCopy.h"
+#include "headless/RunCopy.h"
 
 namespace Testing {
 

@@ -3,7 +3,7 @@
 #include "viewkit/IView.h"
 #include "viewkit/ViewkitInternal.h"
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 #include <algorithm>
 #include <cmath>

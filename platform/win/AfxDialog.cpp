@@ -7,7 +7,7 @@
 
 #include "basekit/ResourceModule.h"
 #include "basekit/unistring.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "win/WinDisplay.h"
 #include "win/WinKeyState.h"
 #include "win/WinMonthCal.h"

@@ -4,8 +4,8 @@
 #include "win/WinDisplay.h"
 
 #include "basekit/unistring.h"
-#include "testing/Clock.h"
-#include "testing/ScriptedUser.h"
+#include "headless/Clock.h"
+#include "headless/ScriptedUser.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>

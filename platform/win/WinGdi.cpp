@@ -2,7 +2,7 @@
 #include "win/WinSysColors.h"
 #include "win/WinPrint.h"
 
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "win/WinKeyState.h"
 
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "win/WinMenu.h"
 #include "win/WinDisplay.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,7 @@
 // capture and leave tracking, the cursor position, the performance counter and
 // the double-click time.
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include "win/WinMenu.h"
 #include "win/WinUserExtras.h"
 #include "win/WinUserState.h"

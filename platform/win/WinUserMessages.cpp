@@ -2,9 +2,9 @@
 // the pump looks for a message it compares them with the clock, and a pump that
 // has to wait moves the clock to the earliest due time.
 
-#include "testing/Clock.h"
-#include "testing/HostState.h"
-#include "testing/ScriptedUser.h"
+#include "headless/Clock.h"
+#include "headless/HostState.h"
+#include "headless/ScriptedUser.h"
 #include "win/WinAccessible.h"
 #include "win/WinGdi.h"
 #include "win/WinDisplay.h"

@@ -4,7 +4,7 @@
 #include "basekit/File.h"
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "win/RunningDialogs.h"
 #include "win/WinDisplay.h"
 #include "win/WinHost.h"

@@ -2,7 +2,7 @@
 // placing and activation.
 
 #include "basekit/SecureClear.h"
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "win/AfxDialog.h"
 #include "win/WinDisplay.h"
 #include "win/WinInputMethod.h"

@@ -9,10 +9,10 @@
 #include "dbcore/KTKeyConstants.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "files/FileDialogs.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVTranslationData.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 
 #include <cstdio>
 #include <new>

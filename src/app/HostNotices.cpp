@@ -6,11 +6,11 @@
 #include "app/OVAppSession.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/KTHost.h"
+#include "headless/Clock.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/WindowForEachFunctor.h"
 #include "platkit/XResource.h"
-#include "testing/Clock.h"
 #include "ui/dialogs/BusyCursor.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The run script's hand in the inspector palette.
 #include "app/InspectFromRunScript.h"
 
+#include "headless/ScriptedUser.h"
 #include "layoutmode/inspector/InspectorPalette.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/Palettes.h"
 
 void InspectFromRunScript(const std::string& key, bool hasValue, const std::string& value) {

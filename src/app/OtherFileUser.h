@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include <string>
 

@@ -24,6 +24,7 @@
 #include "exchange/odbc/DataSourceDialogs.h"
 #include "find/FindReplaceDialogs.h"
 #include "find/FindsMenuCache.h"
+#include "headless/ScriptedUser.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutSaving.h"
@@ -39,7 +40,6 @@
 #include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxWin.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
 #include "print/PrintSettings.h"
 

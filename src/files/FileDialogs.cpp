@@ -6,9 +6,9 @@
 #include "dbcore/DBResource.h"
 #include "files/ImportFileTypes.h"
 #include "files/OpenDialogs.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVTranslationData.h"
 #include "platkit/XResource.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinDisplay.h"
 
 int sSaveACopyKindIndex = 0;

@@ -6,7 +6,7 @@
 #include "app/AppBus.h"
 #include "app/OVAppSession.h"
 #include "dbcore/KTEngine.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include <string>
 #include <vector>

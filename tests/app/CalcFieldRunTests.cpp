@@ -9,7 +9,7 @@
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowList.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "AppFixture.h"
 
 #include "app/WindowPictures.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

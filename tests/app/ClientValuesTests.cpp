@@ -8,8 +8,8 @@
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/WindowList.h"
+#include "headless/HostState.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/HostState.h"
 #include "win/WinKeyState.h"
 
 #include <functional>

@@ -25,11 +25,11 @@
 #include "files/FileRecover.h"
 #include "files/SaveCopy.h"
 #include "files/conversion/LayoutModelConversion.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XResource.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/RecoverySummaries.h"
 
 #include <sqlite3.h>

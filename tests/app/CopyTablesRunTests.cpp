@@ -7,9 +7,9 @@
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
-#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <string>

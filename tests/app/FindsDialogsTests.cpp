@@ -24,8 +24,8 @@
 #include "ui/dialogs/DialogControls.h"
 #include "win/AfxWin.h"
 
-#include "testing/HostState.h"
-#include "testing/ScriptedUser.h"
+#include "headless/HostState.h"
+#include "headless/ScriptedUser.h"
 
 #include <set>
 #include <tuple>

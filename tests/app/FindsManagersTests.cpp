@@ -21,8 +21,8 @@
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
-#include "testing/HostState.h"
-#include "testing/ScriptedUser.h"
+#include "headless/HostState.h"
+#include "headless/ScriptedUser.h"
 
 #include <algorithm>
 #include <set>

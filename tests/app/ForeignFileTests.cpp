@@ -3,8 +3,8 @@
 #include "app/ForeignFiles.h"
 #include "app/OVAppSession.h"
 #include "basekit/UniversalPath.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVTranslationData.h"
-#include "testing/ScriptedUser.h"
 
 #include <filesystem>
 #include <fstream>

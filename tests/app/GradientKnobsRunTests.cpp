@@ -6,11 +6,11 @@
 #include "AppFixture.h"
 
 #include "basekit/UniversalPath.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
-#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

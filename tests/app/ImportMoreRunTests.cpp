@@ -3,7 +3,7 @@
 // Read back: the run's records and the pictures of the tables.
 #include "AppFixture.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

@@ -6,10 +6,10 @@
 #include "AppFixture.h"
 
 #include "app/WindowPictures.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
-#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

@@ -10,10 +10,10 @@
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "headless/Clock.h"
+#include "headless/HostState.h"
 #include "ovengine/OVSession.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/Clock.h"
-#include "testing/HostState.h"
 #include "ui/dialogs/ModalState.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBFileRefCatalog.h"
 #include "dbcore/KTFile.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
 

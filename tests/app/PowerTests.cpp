@@ -7,8 +7,8 @@
 
 #include "app/OVAppSession.h"
 #include "app/PowerManagement.h"
-#include "testing/Clock.h"
-#include "testing/ScriptedUser.h"
+#include "headless/Clock.h"
+#include "headless/ScriptedUser.h"
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>

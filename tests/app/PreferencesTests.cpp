@@ -11,9 +11,9 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowList.h"
+#include "headless/ScriptedUser.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XSound.h"
-#include "testing/ScriptedUser.h"
 #include "win/RegistryStore.h"
 #include "win/WinSession.h"
 

@@ -6,7 +6,7 @@
 #include "AppFixture.h"
 #include "main/CommandOutput.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdio>

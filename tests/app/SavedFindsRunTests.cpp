@@ -14,7 +14,7 @@
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include <vector>
 

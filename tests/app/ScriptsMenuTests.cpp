@@ -7,6 +7,7 @@
 #include "commands/MenuBar.h"
 #include "commands/ScriptsMenuCommands.h"
 #include "docwindow/WindowList.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -14,7 +15,6 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinMenu.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowList.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

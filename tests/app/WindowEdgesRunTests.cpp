@@ -4,7 +4,7 @@
 // the pictures and the files the run writes are read.
 #include "AppFixture.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <string>

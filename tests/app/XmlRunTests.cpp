@@ -4,7 +4,7 @@
 // the picture of the imported table.
 #include "AppFixture.h"
 
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

@@ -10,13 +10,13 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/Clock.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMenu.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/Clock.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinMenu.h"
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVCustomMenu.h"
@@ -20,7 +21,6 @@
 #include "platkit/XMenu.h"
 #include "dbcore/DBRowSet.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 
 #include <algorithm>
 #include <string>

@@ -7,6 +7,7 @@
 #include "app/OVAppFileUser.h"
 #include "commands/DocWindowCommands.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XSound.h"
 #include "print/PageFormat.h"
@@ -14,7 +15,6 @@
 #include "print/PrintMode.h"
 #include "print/PrintSettings.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxWin.h"
 #include "win/WinPrint.h"
 

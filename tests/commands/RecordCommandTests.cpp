@@ -15,13 +15,13 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowList.h"
+#include "headless/HostState.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/HostState.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
 
 #include <filesystem>

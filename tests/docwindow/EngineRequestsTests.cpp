@@ -8,12 +8,12 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/FileFormats.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/COVAlert.h"
 
 #include <functional>

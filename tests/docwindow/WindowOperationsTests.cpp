@@ -6,13 +6,13 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "platkit/XMenu.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinMenu.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBResource.h"
+#include "headless/Clock.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "definitions/OVFieldPopupMenu_Win.h"
 #include "docwindow/OVDocWindow.h"
@@ -15,7 +16,7 @@
 #include "platkit/XEvt.h"
 #include "platkit/XKeyDown.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include "viewkit/ViewEvent.h"
 
 #include <cwctype>

@@ -8,13 +8,13 @@
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutMsgView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinGdi.h"
 
 #include <gtest/gtest.h>

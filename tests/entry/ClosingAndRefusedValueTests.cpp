@@ -5,10 +5,10 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

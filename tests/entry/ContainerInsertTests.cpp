@@ -12,8 +12,8 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "exchange/container/ContainerInsert.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "web/ContainerDataAccessor.h"
 

@@ -4,8 +4,8 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/CWinKeyDownEvent.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinUser.h"
 
 #include <gtest/gtest.h>

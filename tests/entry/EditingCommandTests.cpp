@@ -7,12 +7,12 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XScrap.h"
 #include "platkit/XSound.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"

@@ -15,6 +15,7 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutViewController.h"
@@ -25,7 +26,6 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "testing/ScriptedUser.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ParagraphDialogs.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XText.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ReplaceFieldDialog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/ReplaceSettings.h"
-#include "testing/ScriptedUser.h"
 
 #include <map>
 #include <string>

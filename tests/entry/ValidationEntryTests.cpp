@@ -11,11 +11,11 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVImportManager.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

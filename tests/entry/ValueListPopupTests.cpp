@@ -10,13 +10,13 @@
 #include "entry/ActiveObject.h"
 #include "entry/SpecifyTextDialog.h"
 #include "entry/ValueListPopup.h"
+#include "headless/HostState.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/CWinKeyDownEvent.h"
-#include "testing/HostState.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
 
 #include <string>

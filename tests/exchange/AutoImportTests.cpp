@@ -4,8 +4,8 @@
 #include "exchange/import/OVImportManagerUI.h"
 #include "exchange/import/OVImportExcelUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
+#include "main/EnglishModule.h"
 
 #include "bridgekit/AutoImportInteropWindow.h"
 #include "dbcore/DBAuthenticationInfo.h"
@@ -14,6 +14,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -21,7 +22,6 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptTrigger.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The export's save dialog: the format follows the entry and the name's
 // extension follows the format; Cancel stops the export quietly.
-#include "EnglishModule.h"
 #include "exchange/export/CExportPutDlg.h"
 #include "exchange/export/OVExportManagerUI.h"
+#include "main/EnglishModule.h"
 
 #include "basekit/Task.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

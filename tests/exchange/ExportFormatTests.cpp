@@ -3,11 +3,11 @@
 // and as a new database file of the program's own with a layout.
 #include "WorkbookReader.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCursor.h"
@@ -16,13 +16,13 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/ExcelWriter2007.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The export field order dialog, driven while it is up and through the
 // scripted user: what goes into the order, the groups of summary fields,
 // the character set and what OK and Cancel leave in the options.
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -12,13 +12,13 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XListData.h"
 #include "platkit/XResource.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/OVFieldListData.h"

@@ -1,11 +1,11 @@
 // The field mapping dialog, its target pop-up and the summary, driven while
 // they are up.
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "exchange/import/OVImportMapDialog.h"
 #include "exchange/import/OVImportTargetTableAliasPopup.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBData.h"
@@ -15,11 +15,11 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XResource.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"

@@ -2,19 +2,19 @@
 // in the window and sums the import up in its dialog.
 #include "exchange/import/OVImportManagerUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBRowSet.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The dialogs of an ODBC import, answered as a user answers them, over a
 // SQLite data source of the test's own: the chooser, the sign-in, the query
 // dialog and the builder's sheet, whose statement is read back as it left it.
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "ODBCSource.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileRefCatalog.h"
@@ -14,12 +14,12 @@
 #include "exchange/odbc/SQLQueryBuilder.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/KTEngine.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVSimpleODBC.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxListDrag.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "exchange/schema/ItemImportProgress.h"
 #include "exchange/schema/XMLItemExList.h"
 
-#include "EnglishModule.h"
+#include "main/EnglishModule.h"
 
 #include "basekit/Task.h"
 #include "dbcore/DBAuthenticationInfo.h"
@@ -19,13 +19,13 @@
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ThemeDef.h"
 #include "platkit/XScrap.h"
 #include "ovengine/OVSession.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,19 +4,19 @@
 #include "exchange/import/OVImportExcelUI.h"
 #include "exchange/import/OVImportManagerUI.h"
 
-#include "EnglishModule.h"
 #include "FreshFile.h"
 #include "../platform/ovengine/BiffWorkbook.h"
+#include "main/EnglishModule.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The XML import's source dialog and the XML export's options, answered as a
 // user answers them: what each opens on, what OK stores and what Cancel keeps.
-#include "EnglishModule.h"
+#include "main/EnglishModule.h"
 
 #include "exchange/export/XMLExportOptions.h"
 #include "exchange/import/OVImportXMLUI.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/KTEngine.h"
 #include "files/FileConversion.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

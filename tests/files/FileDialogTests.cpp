@@ -4,9 +4,9 @@
 #include "files/FileDialogs.h"
 #include "files/ImportFileTypes.h"
 #include "files/OpenDialogs.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVTranslationData.h"
 #include "platkit/XFileDialog.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

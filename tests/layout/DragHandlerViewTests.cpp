@@ -1,5 +1,5 @@
+#include "headless/Clock.h"
 #include "layout/render/DragHandlerView.h"
-#include "testing/Clock.h"
 #include "testing/Testing.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/EventSystem.h"

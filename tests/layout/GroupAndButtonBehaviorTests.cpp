@@ -3,6 +3,7 @@
 #include "ObjectViewFixture.h"
 
 #include "dbcore/DBRowSet.h"
+#include "headless/Clock.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/FocusRingView.h"
 #include "layout/objects/GroupLayoutObjectView.h"
@@ -16,7 +17,6 @@
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "ovengine/SegmentedBarLayoutObject.h"
-#include "testing/Clock.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"

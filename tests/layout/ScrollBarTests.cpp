@@ -6,7 +6,7 @@
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include "testing/Testing.h"
 
 #include <gtest/gtest.h>

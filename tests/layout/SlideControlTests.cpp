@@ -4,13 +4,13 @@
 // swipes in browse and layout mode.
 #include "ObjectViewFixture.h"
 
+#include "headless/Clock.h"
 #include "layout/objects/DotLayoutObjectView.h"
 #include "layout/objects/DotPanelLayoutObjectView.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DotLayoutObject.h"
 #include "ovengine/OVLayout.h"
-#include "testing/Clock.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "LayoutModeFixture.h"
 
 #include "commands/CommandEnabling.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "ovengine/LayoutPart.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxWin.h"
 
 #include <functional>

@@ -6,10 +6,10 @@
 #include "app/WindowPictures.h"
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/LayoutBadgeSet.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
-#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // part's bottom boundary moved within the layout's limits, each undone.
 #include "LayoutModeFixture.h"
 
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutPartOperations.h"
 #include "layoutmode/commands/LayoutTextEditContext.h"
@@ -9,7 +10,6 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/FieldDrawing.h"
-#include "testing/ScriptedUser.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"

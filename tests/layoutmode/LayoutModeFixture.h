@@ -3,10 +3,10 @@
 #include "EntryFixture.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
-#include "testing/ScriptedUser.h"
 
 /// The program on a copy of the bundled solution with its window in layout
 /// mode, its views built, on the sample's form layout.

@@ -2,7 +2,7 @@
 #include "LayoutModeFixture.h"
 
 #include "definitions/SpecifyFieldDialog.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"

@@ -1,13 +1,13 @@
 #include "LayoutModeFixture.h"
 
 #include "docwindow/DocWindowOperations.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "layoutmode/commands/LayoutSelectionGeometry.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "basekit/UniversalPath.h"
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
-#include "testing/ScriptedUser.h"
 
 #include <string>
 #include <vector>

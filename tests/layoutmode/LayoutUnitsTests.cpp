@@ -1,6 +1,6 @@
 #include "LayoutModeFixture.h"
 
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "ui/dialogs/LayoutUnits.h"
 
 #include <gtest/gtest.h>

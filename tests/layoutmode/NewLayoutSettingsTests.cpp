@@ -4,12 +4,12 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/NewLayoutCommand.h"
 #include "layoutmode/commands/NewLayoutSettings.h"
 #include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVScript.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <fstream>

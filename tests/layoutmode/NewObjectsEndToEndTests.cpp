@@ -10,6 +10,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
@@ -17,7 +18,6 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
-#include "testing/ScriptedUser.h"
 #include "viewkit/IImage.h"
 
 #include <string>

@@ -6,8 +6,8 @@
 #include "commands/CommandController.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/PartSetupDialog.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 
 #include <set>

@@ -6,10 +6,10 @@
 #include "dbcore/DBFieldSpec.h"
 #include "definitions/SpecifyFieldDialog.h"
 #include "definitions/SpecifyFieldsDialog.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/PortalSetupDialog.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
-#include "testing/ScriptedUser.h"
 
 #include <cmath>
 #include <vector>

@@ -9,12 +9,12 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "definitions/SpecifyFieldsDialog.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/commands/PortalSetupDialog.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxWin.h"
 
 #include <vector>

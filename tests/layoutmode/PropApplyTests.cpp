@@ -7,6 +7,7 @@
 #include "constants/FontSizes.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "headless/ScriptedUser.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/ColorLineCommands.h"
@@ -20,7 +21,6 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/ColourPicker.h"
 #include "win/AfxWin.h"
 

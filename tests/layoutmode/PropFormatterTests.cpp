@@ -6,6 +6,7 @@
 
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/inspector/FormatReaders.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropFormatter.h"
@@ -16,7 +17,6 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutObjectAttrs.h"
 #include "ovengine/OVLayout.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

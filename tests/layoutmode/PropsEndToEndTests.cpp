@@ -2,10 +2,10 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/WindowList.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "ovengine/OVFileUser.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "LayoutModeFixture.h"
 
 #include "commands/CommandController.h"
+#include "headless/ScriptedUser.h"
 #include "layoutmode/commands/TabPanelOperations.h"
 #include "layoutmode/commands/TabSetupDialog.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/TabLayoutObject.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/LayoutUnits.h"
 
 #include <memory>

@@ -8,10 +8,10 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "exchange/import/OVImportManagerUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -8,13 +8,13 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/CShowCustomDialog.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

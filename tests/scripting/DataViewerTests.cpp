@@ -8,6 +8,7 @@
 #include "dbcore/DBRowSet.h"
 #include "definitions/CDefFieldsOptionsSheet.h"
 #include "docwindow/WindowList.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
@@ -15,7 +16,6 @@
 #include "platkit/XRegistry.h"
 #include "scripting/DataViewer.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 
 #include <algorithm>
 #include <string>

@@ -12,13 +12,13 @@
 #include "exchange/import/ImportStepSource.h"
 #include "exchange/import/OVImportBatch.h"
 #include "exchange/import/OVImportManagerUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVImportStepProfile.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVTranslationData.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Script steps that start other programs or hand addresses to the desktop.
 #include "DocWindowFixture.h"
 
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "win/WinShellExecute.h"
 

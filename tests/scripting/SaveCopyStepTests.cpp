@@ -5,11 +5,11 @@
 #include "dbcore/DBFile.h"
 #include "docwindow/OVDocWindow.h"
 #include "files/SaveCopy.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 #include "DocWindowFixture.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "platkit/XRegistry.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptingManager.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/ScriptingPreferences.h"
 
 #include <gtest/gtest.h>

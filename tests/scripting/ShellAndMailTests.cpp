@@ -4,6 +4,7 @@
 
 #include "basekit/UniversalPath.h"
 #include "commands/CommandController.h"
+#include "headless/ScriptedUser.h"
 #include "mailkit/MailMessage.h"
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XScrap.h"
@@ -11,7 +12,6 @@
 #include "scripting/MailSend.h"
 #include "scripting/SendLink.h"
 #include "scripting/ShellRequests.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/MailDialogs.h"
 #include "win/WinMapi.h"

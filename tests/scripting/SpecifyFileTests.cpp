@@ -2,9 +2,9 @@
 // refused selected for mending, and the chooser's additions made relative.
 #include "DocWindowFixture.h"
 
+#include "headless/ScriptedUser.h"
 #include "scripting/CSpecifyFileDlog.h"
 #include "scripting/MailSend.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "DocWindowFixture.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "scripting/COpenURLDlog.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

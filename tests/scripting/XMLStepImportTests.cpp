@@ -11,13 +11,13 @@
 #include "docwindow/OVDocWindow.h"
 #include "exchange/import/ImportStepSource.h"
 #include "exchange/import/OVImportXMLUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVTranslationData.h"
 #include "ovengine/OVXMLStepSource.h"
 #include "ovengine/ScriptStep.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

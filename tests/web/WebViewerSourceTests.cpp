@@ -4,6 +4,8 @@
 #include "web/WVStatusBar.h"
 #include "web/WebViewerSource.h"
 
+#include "main/EnglishModule.h"
+
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,8 @@ TEST(WebViewerSource, ExtensionsOfDataContent) {
 }
 
 TEST(WebViewerSource, AddressesAndLoadingMessages) {
+    // The loading messages are the English module's texts.
+    EnglishModule english;
     struct Address {
         const char* source;
         const char* handed;

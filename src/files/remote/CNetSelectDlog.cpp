@@ -7,7 +7,7 @@
 #include "dbcore/RCNetworkStack.h"
 #include "files/remote/CSrvLogonDlg.h"
 #include "files/remote/DirectoryHosts.h"
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "platkit/XResource.h"

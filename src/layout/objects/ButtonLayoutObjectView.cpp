@@ -2,6 +2,7 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "ovengine/StyleStateSet.h"
 
+#include "headless/Clock.h"
 #include "layout/window/DSDocWindow.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/TextView.h"
@@ -16,7 +17,6 @@
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
-#include "testing/Clock.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"

@@ -1,5 +1,6 @@
 #include "layout/objects/DotLayoutObjectView.h"
 
+#include "headless/Clock.h"
 #include "layout/window/DSDocWindow.h"
 #include "layout/objects/DotPanelLayoutObjectView.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
@@ -10,7 +11,6 @@
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/DotLayoutObject.h"
 #include "ovengine/OVLayout.h"
-#include "testing/Clock.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/UIAutomation.h"

@@ -1,6 +1,7 @@
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 
 #include "dbcore/DBCursor.h"
+#include "headless/Clock.h"
 #include "layout/window/DSDocWindow.h"
 #include "dbcore/DBResource.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
@@ -14,7 +15,6 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/SegmentedBarLayoutObject.h"
-#include "testing/Clock.h"
 #include "viewkit/ViewCast.h"
 #include "viewkit/Viewkit.h"
 

@@ -2,9 +2,9 @@
 
 #include "basekit/Directory.h"
 #include "dbcore/KTEngine.h"
+#include "headless/ScriptedUser.h"
 #include "platkit/XFileDialog.h"
 #include "platkit/XResource.h"
-#include "testing/ScriptedUser.h"
 #include "win/WinDisplay.h"
 
 #include <array>

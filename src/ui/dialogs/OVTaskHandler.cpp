@@ -1,9 +1,9 @@
 #include "ui/dialogs/OVTaskHandler.h"
 
 #include "basekit/Unicode.h"
+#include "headless/Clock.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XResource.h"
-#include "testing/Clock.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"

@@ -2,7 +2,7 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTPosition.h"
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

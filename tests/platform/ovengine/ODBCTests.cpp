@@ -6,12 +6,12 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "headless/Clock.h"
 #include "ovengine/OVImportODBC.h"
 #include "ovengine/OVODBCStepSource.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/OVSimpleODBC.h"
 #include "basekit/Task.h"
-#include "testing/Clock.h"
 #include "testing/PostgresServer.h"
 #include "testing/TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
 #include "basekit/ResourceModule.h"
+#include "headless/ScriptedUser.h"
 #include "platkit/XMenu.h"
-#include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
 #include "win/WinHost.h"
 #include "win/WinMenu.h"

@@ -1,6 +1,6 @@
 // Keyboard layouts compiled by xkb: which are installed, what a key types on
 // each, and how a layout is chosen by its handle or its language alone.
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "win/WinKeyboard.h"
 #include "win/WinKeyState.h"
 

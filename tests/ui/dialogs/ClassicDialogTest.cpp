@@ -1,7 +1,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
-#include "testing/Clock.h"
-#include "testing/HostState.h"
+#include "headless/Clock.h"
+#include "headless/HostState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "win/AfxDialog.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 #include "ui/dialogs/COVDialog.h"
 #include "ui/dialogs/COVPropertySheet.h"
 

@@ -5,7 +5,7 @@
 
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "testing/Testing.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/WinHost.h"

@@ -3,7 +3,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
 #include "basekit/UniversalPath.h"
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include "ui/dialogs/AutoImportModel.h"
 #include "ui/dialogs/ConnectionLostModel.h"
 #include "ui/dialogs/SmallDialogModels.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/DialogTestSupport.h"
 
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 #include "ui/dialogs/AppUIState.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"

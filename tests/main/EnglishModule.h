@@ -1,6 +1,6 @@
 #pragma once
 
-// The import and export dialogs come from the resource module the build made.
+// Dialogs and messages come from the resource module the build made.
 
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"

@@ -1,7 +1,7 @@
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 
 #include "basekit/SecureClear.h"
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 
 #include <algorithm>
 #include <array>

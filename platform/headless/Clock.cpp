@@ -1,4 +1,4 @@
-#include "testing/Clock.h"
+#include "headless/Clock.h"
 
 #include <algorithm>
 #include <atomic>

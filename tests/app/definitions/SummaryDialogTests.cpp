@@ -9,8 +9,8 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "definitions/SummaryDialog.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 
 #include <string>

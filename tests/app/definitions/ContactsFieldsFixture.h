@@ -9,8 +9,8 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
-#include "testing/ScriptedUser.h"
 
 class ContactsFieldsFixture : public EntryFixture {
 protected:

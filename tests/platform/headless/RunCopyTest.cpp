@@ -1,4 +1,4 @@
-#include "testing/RunCopy.h"
+#include "headless/RunCopy.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

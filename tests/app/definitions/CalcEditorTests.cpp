@@ -19,10 +19,10 @@
 #include "docwindow/OVDocWindow.h"
 #include "exchange/odbc/ODBCDialogs.h"
 #include "exchange/odbc/OVImportODBCUI.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/ScriptRuntimeBase.h"
-#include "testing/ScriptedUser.h"
 
 #include <algorithm>
 #include <cstdlib>

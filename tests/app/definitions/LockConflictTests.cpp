@@ -10,10 +10,10 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "definitions/CDefFieldsOptionsSheet.h"
 #include "docwindow/OVDocWindow.h"
+#include "headless/Clock.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
-#include "testing/Clock.h"
-#include "testing/ScriptedUser.h"
 #include "ui/dialogs/LockConflictHandler.h"
 #include "win/AfxDialog.h"
 

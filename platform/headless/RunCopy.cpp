@@ -1,4 +1,4 @@
-#include "testing/RunCopy.h"
+#include "headless/RunCopy.h"
 
 #include <cerrno>
 #include <fcntl.h>

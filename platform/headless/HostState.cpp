@@ -1,4 +1,4 @@
-#include "testing/HostState.h"
+#include "headless/HostState.h"
 
 #include <array>
 #include <atomic>

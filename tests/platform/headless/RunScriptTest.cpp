@@ -1,4 +1,4 @@
-#include "testing/ScriptedUser.h"
+#include "headless/ScriptedUser.h"
 #include "main/PeakMemory.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/Testing.h"

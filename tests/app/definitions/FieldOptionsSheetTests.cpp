@@ -13,8 +13,8 @@
 #include "definitions/ContainerStorageChangeSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/LookupDialog.h"
+#include "headless/ScriptedUser.h"
 #include "ovengine/OVFileUser.h"
-#include "testing/ScriptedUser.h"
 #include "win/AfxDialog.h"
 
 #include <algorithm>
