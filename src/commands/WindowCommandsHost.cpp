@@ -48,6 +48,7 @@ public:
     bool IsCommandAvailable(uint32_t command) const override {
         return mController.IsCommandAvailable(command);
     }
+    bool IsKeyboardEnabled() const override { return mController.IsKeyboardEnabled(); }
 
 private:
     mutable DocWindowStatusModel mModel;

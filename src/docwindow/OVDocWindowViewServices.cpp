@@ -2,12 +2,12 @@
 // the shared window base.
 #include "docwindow/OVDocWindow.h"
 
-#include "commands/status/DocWindowStatus.h"
+#include "docwindow/WindowStatus.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ProActiveObjectHandler.h"
 
 bool OVDocWindow::IsTouchKeyboardEnabled() const {
-    const DocWindowStatusController* status = GetStatusController();
+    const WindowStatus* status = GetWindowStatus();
     return status && status->IsKeyboardEnabled();
 }
 

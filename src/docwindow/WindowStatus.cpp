@@ -17,6 +17,7 @@ public:
     bool IsQuickFindAvailable() const override { return false; }
     void InvalidateAllCommands() override {}
     bool IsCommandAvailable(uint32_t) const override { return false; }
+    bool IsKeyboardEnabled() const override { return false; }
 };
 
 WindowStatusMaker sMaker = nullptr;

@@ -33,6 +33,8 @@ public:
     /// The status commands' states are read again when next asked for.
     virtual void InvalidateAllCommands() = 0;
     virtual bool IsCommandAvailable(uint32_t command) const = 0;
+    /// Whether the window types through the touch keyboard.
+    virtual bool IsKeyboardEnabled() const = 0;
 };
 
 using WindowStatusMaker = std::unique_ptr<WindowStatus> (*)(OVDocWindow& window);

@@ -1,6 +1,5 @@
 #include "entry/EntryServices.h"
 
-#include "docwindow/WindowList.h"
 #include "entry/SpellOptions.h"
 #include "layout/window/DSActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"

@@ -1,7 +1,6 @@
 #include "print/ProDocPrintJob.h"
 
 #include "dbcore/DBErrorDetails.h"
-#include "docwindow/WindowList.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/window/DSDocWindow.h"
