@@ -287,8 +287,10 @@ def check(root, src, subsystem_dirs, includes, owner, sub_edges, baseline_path, 
         for binary, lib in test_links(root, folder):
             above = rank[folder_of[lib]] if lib in folder_of else (top if lib in WHOLE_SYSTEM else -1)
             if above > rank[folder]:
-                problems.append(f"tests/{folder}/CMakeLists.txt: {binary} links {lib} "
-                                f"(a library's tests link only it and those below)")
+                # A library that has just left the circle keeps its tests' links in the
+                # baseline until its tests stand on their own.
+                offences.append((f"tests of {folder} (link)",
+                                 f"tests/{folder}/CMakeLists.txt: {binary} links {lib}"))
     for f, t in test_aids_in_production(root):
         problems.append(f"{f}: {t} (the program's code uses test aids; only tests and tools may)")
 

@@ -1,7 +1,6 @@
 #include "layout/objects/TextContentView.h"
 #include "layout/objects/FieldMenuRequest.h"
 
-#include "docwindow/WindowList.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
