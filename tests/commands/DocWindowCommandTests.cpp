@@ -649,14 +649,17 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
         EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
         EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
     }
-    // A record changed in the sorted set leaves it semi-sorted.
+    // A sort from the menus keeps its records in sorted order: a record changed in
+    // the set moves to its place and the set stays sorted.
     ShowWindow();
     const Quarn::CoordPoint point = CentreOf(*Field(u"First Name"));
     Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
     Testing::ScriptedUser::QueueInput(Testing::Input::Type(u"z"));
     Testing::ScriptedUser::QueueInput(Testing::Input::Key(kTab));
     PlayUser();
-    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 2);
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
+    const std::vector<Quarn::unistring> afterEdit = names();
+    EXPECT_TRUE(std::is_sorted(afterEdit.begin(), afterEdit.end()));
 
     ASSERT_TRUE(IsCommandEnabled(window, 50213, false));
     EXPECT_TRUE(ExecuteCommand(window, 50213, 1));
