@@ -8,7 +8,9 @@
 namespace Quarn {
 
 HCacheMgr* HCacheMgr::theHCacheMgr() {
-    static HCacheMgr sManager;
+    // Never destroyed: files a static object still holds close after the statics of this
+    // file are gone, and must find the manager to leave it.
+    static HCacheMgr& sManager = *new HCacheMgr;
     return &sManager;
 }
 
